@@ -1,0 +1,41 @@
+# Thin front door: dependencies, builds, the main job, tests and benchmarks.
+# The two commands a newcomer needs: `make run` and `make test`.
+
+JOBS ?= $(shell nproc)
+CMAKE_GEN := -G Ninja
+
+.PHONY: deps build run test test-main test-sanitize fuzz bench clean
+
+deps:
+	@scripts/deps.sh
+
+build: deps
+	@cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build -j $(JOBS)
+
+# Until the window exists, the main job is tessaroctl on the sample subscription.
+run: build
+	build/src/cli/tessaroctl servers samples/subscription.txt
+
+test: test-main test-sanitize fuzz
+
+test-main: build
+	ctest --test-dir build --output-on-failure -j $(JOBS)
+
+test-sanitize: deps
+	@cmake -S . -B build-sanitize $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTESSARO_SANITIZE=ON >/dev/null
+	@cmake --build build-sanitize -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	    ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
+
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARO_FUZZ=ON >/dev/null
+	@cmake --build build-fuzz -j $(JOBS)
+	scripts/fuzz.sh build-fuzz 12
+
+bench: build
+	scripts/bench.sh build
+
+clean:
+	rm -rf build build-sanitize build-fuzz

@@ -1,0 +1,31 @@
+#pragma once
+// The subscription error: what went wrong turning a source into server entries.
+
+#include <QString>
+
+namespace tessaro {
+
+struct SubError {
+    enum class Kind { http, network, blocked, empty };
+
+    Kind kind = Kind::empty;
+    int status = 0;       // http: the HTTP status, 0 when the response was not HTTP
+    QString description;  // network: the system's description of the transport failure
+
+    static SubError http(int status) { return {Kind::http, status, {}}; }
+    static SubError network(QString description) { return {Kind::network, 0, std::move(description)}; }
+    static SubError blocked() { return {Kind::blocked, 0, {}}; }
+    static SubError empty() { return {Kind::empty, 0, {}}; }
+
+    // "http", "network", "blocked", "empty"
+    QString code() const;
+    // The message the user sees for this error.
+    QString userMessage() const;
+    // The longer network message shown while adding a subscription (description included);
+    // the same as userMessage() for the other kinds.
+    QString addMessage() const;
+
+    bool operator==(const SubError &) const = default;
+};
+
+} // namespace tessaro
