@@ -1,0 +1,29 @@
+#pragma once
+// Where the application keeps its files on Linux, and where it finds its resources.
+// Each folder can be redirected by an environment variable (tests, portable runs).
+
+#include <QString>
+
+#include <optional>
+
+namespace tessaro::paths {
+
+// $XDG_CONFIG_HOME/Tessaro (~/.config/Tessaro): settings, the token fallback file.
+QString configDir();
+// $XDG_DATA_HOME/Tessaro (~/.local/share/Tessaro): telegram.json and other kept files; created on
+// first use (a failure to create is left to later file operations to report).
+QString appSupportDir();
+// $XDG_STATE_HOME/Tessaro/logs (~/.local/state/Tessaro/logs): connect.log, tgws.log.
+QString logsDir();
+// The resources folder R (bin/ with the service, the cores and tgws; geo/ with the databases):
+// $TESSARO_RESOURCES, else <prefix>/share/tessaro for an executable in <prefix>/bin.
+QString resourcesDir();
+// The self-contained install folder ("Tessaro", holding bin/ and share/) the running executable
+// belongs to, only when it carries the packaging marker; absent for a package-manager install.
+std::optional<QString> installDir();
+// The packaging marker file name inside a self-contained install folder.
+inline constexpr const char *kInstallMarker = ".tessaro-portable";
+// A fresh private folder (mode 0700) under $XDG_RUNTIME_DIR, else under /tmp; empty on failure.
+QString makePrivateTempDir();
+
+} // namespace tessaro::paths
