@@ -4,8 +4,10 @@
 
 namespace tessaro {
 
+// On Linux the native format is the INI file, named ~/.config/Tessaro/Tessaro.conf (IniFormat would
+// pick ".ini"); $XDG_CONFIG_HOME moves it.
 QSettingsStore::QSettingsStore()
-    : settings_(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tessaro"),
+    : settings_(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tessaro"),
                 QStringLiteral("Tessaro")) {}
 
 std::optional<QByteArray> QSettingsStore::data(const QString &key) const {

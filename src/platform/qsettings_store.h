@@ -1,5 +1,5 @@
 #pragma once
-// The settings store on Linux: QSettings in INI format, ~/.config/Tessaro/Tessaro.conf.
+// The settings store on Linux: QSettings, an INI file at ~/.config/Tessaro/Tessaro.conf.
 
 #include "core/settings.h"
 
