@@ -1,0 +1,31 @@
+#pragma once
+// Errors that reach the client as the "error" text of a reply.
+
+#include <string>
+
+namespace tessaro::svc {
+
+struct SvcError {
+    std::string text;
+};
+
+namespace errors {
+inline constexpr const char *badRequest = "bad_request";
+inline constexpr const char *unknownCmd = "unknown_cmd";
+inline constexpr const char *forbidden = "forbidden";
+inline constexpr const char *badConfig = "bad_config";
+inline constexpr const char *noDir = "no_dir";
+inline constexpr const char *notStarted = "not_started";
+inline constexpr const char *xrayNotStarted = "xray_not_started";
+inline constexpr const char *tunSlow = "tun_slow";
+inline constexpr const char *singboxFailed = "sing-box не запустился";
+inline constexpr const char *singboxStopped = "sing-box остановился: ";
+} // namespace errors
+
+// The operating system's description of `err`, e.g. "No such file or directory (os error 2)".
+SvcError osError(int err);
+
+// "<core>: <system error text>", for a core that cannot be launched.
+SvcError launchError(const std::string &core, int err);
+
+} // namespace tessaro::svc

@@ -1,0 +1,71 @@
+#include "request.h"
+
+#include "settings.h"
+#include "text.h"
+
+namespace tessaro::svc {
+namespace {
+
+std::string line(const Json &reply) { return compact(reply) + "\n"; }
+
+std::string textOr(const Json &request, const char *key) {
+    const auto it = request.find(key);
+    return it != request.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::string dispatch(const Json &request, Commands &commands) {
+    const auto cmd = request.is_object() ? request.find("cmd") : request.end();
+    if (cmd == request.end() || !cmd->is_string())
+        return errorReply(errors::unknownCmd);
+    const std::string &name = cmd->get_ref<const std::string &>();
+    if (name == "ping")
+        return line({{"ok", true}, {"version", TESSARO_SVC_VERSION}});
+    if (name == "start") {
+        if (auto error = commands.start(textOr(request, "xray"), textOr(request, "singbox")))
+            return errorReply(error->text);
+        return line({{"ok", true}});
+    }
+    if (name == "stop") {
+        commands.stop();
+        return line({{"ok", true}});
+    }
+    if (name == "status") {
+        const Status s = commands.status();
+        return line({{"ok", true}, {"respawns", s.respawns}, {"running", s.running}});
+    }
+    if (name == "take_exit") {
+        std::optional<Json> report = commands.takeExit();
+        return line({{"exit", report ? *report : Json(nullptr)}, {"ok", true}});
+    }
+    return errorReply(errors::unknownCmd);
+}
+
+} // namespace
+
+bool RequestLine::add(std::string_view chunk) {
+    if (complete_)
+        return true;
+    const std::size_t room = maxRequestBytes - bytes_.size();
+    const std::size_t nl = chunk.substr(0, room).find('\n');
+    if (nl != std::string_view::npos) {
+        bytes_.append(chunk.substr(0, nl + 1));
+        complete_ = true;
+    } else {
+        bytes_.append(chunk.substr(0, room));
+        complete_ = bytes_.size() == maxRequestBytes;
+    }
+    return complete_;
+}
+
+std::optional<std::string> replyTo(std::string_view request, Commands &commands) {
+    if (!isValidUtf8(request))
+        return std::nullopt;
+    const std::optional<Json> parsed = parseJson(request);
+    if (!parsed)
+        return errorReply(errors::badRequest);
+    return dispatch(*parsed, commands);
+}
+
+std::string errorReply(const std::string &error) { return line({{"error", error}, {"ok", false}}); }
+
+} // namespace tessaro::svc

@@ -1,0 +1,48 @@
+#pragma once
+// The command protocol: one request line in, one compact JSON reply line out.
+
+#include "error.h"
+#include "json_text.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tessaro::svc {
+
+struct Status {
+    bool running = false;
+    std::uint32_t respawns = 0;
+};
+
+// What the commands do; "ping" needs nothing of it.
+class Commands {
+public:
+    virtual ~Commands() = default;
+    virtual std::optional<SvcError> start(const std::string &xray, const std::string &singbox) = 0;
+    virtual void stop() = 0;
+    virtual Status status() = 0;
+    virtual std::optional<Json> takeExit() = 0;
+};
+
+// Collects one request line from received chunks: up to and including the first "\n", at most
+// 16 MiB; bytes after the line are ignored.
+class RequestLine {
+public:
+    // True once the line is complete; later chunks are not wanted.
+    bool add(std::string_view chunk);
+    const std::string &bytes() const { return bytes_; }
+
+private:
+    std::string bytes_;
+    bool complete_ = false;
+};
+
+// The reply line (with its "\n") to a request line, or nullopt when the line is not UTF-8 text.
+std::optional<std::string> replyTo(std::string_view line, Commands &commands);
+
+// A reply carrying only an error text.
+std::string errorReply(const std::string &error);
+
+} // namespace tessaro::svc

@@ -1,0 +1,69 @@
+#pragma once
+// The service's fixed values, and the few that tests (and only tests) override through the
+// environment. The variables, read once at start-up:
+//
+//   TESSARO_SVC_PORT         command port on 127.0.0.1 (default 47811)
+//   TESSARO_OWNER_UID        the user served besides root (the installer writes it into the unit;
+//                            unset or not a number: root only)
+//   TESSARO_PROBE_ENDPOINTS  internet probe endpoints, tried in order: "ip:port=host,ip:port=host"
+//                            (default 1.1.1.1:80=one.one.one.one,142.250.74.100:80=www.google.com)
+//   TESSARO_RESOLVECTL       the DNS cache flush program, run as "<it> flush-caches" when it exists
+//                            (default /usr/bin/resolvectl)
+//   TESSARO_VERIFY_WINDOW_MS the longest verification window after "start" (default 15000)
+//   TESSARO_WATCHDOG_MS      watchdog timings "period,retry,backoff,cap" in milliseconds: period
+//                            between probes, period after a failed probe, first back-off and the
+//                            value the back-off is capped at before doubling
+//                            (default 15000,5000,30000,300000)
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace tessaro::svc {
+
+using Millis = std::chrono::milliseconds;
+
+inline constexpr const char *xrayName = "xray";
+inline constexpr const char *singboxName = "sing-box";
+inline constexpr std::uint16_t xrayPort = 10808;
+inline constexpr std::uint16_t singboxControlPort = 9090;
+inline constexpr std::chrono::seconds xrayWait{8};
+inline constexpr std::chrono::seconds singboxWait{35};
+inline constexpr std::chrono::seconds startBudget{45};
+inline constexpr Millis exitMonitorPeriod{500};
+inline constexpr std::chrono::seconds restartWindow{600};
+inline constexpr std::size_t restartsAllowed = 3;
+inline constexpr int watchdogFailuresBeforeRestart = 3;
+inline constexpr std::chrono::seconds receiveTimeout{15};
+inline constexpr std::size_t maxRequestBytes = 16 * 1024 * 1024;
+inline constexpr std::size_t coreLogLines = 20;
+
+struct ProbeEndpoint {
+    std::string address; // IPv4 literal
+    std::uint16_t port = 80;
+    std::string host; // Host header
+};
+
+struct WatchdogTimes {
+    Millis period{15000};
+    Millis retry{5000};
+    Millis backoff{30000};
+    Millis backoffCap{300000};
+};
+
+struct Settings {
+    std::uint16_t port = 47811;
+    std::optional<uid_t> ownerUid;
+    std::vector<ProbeEndpoint> probeEndpoints{{"1.1.1.1", 80, "one.one.one.one"},
+                                              {"142.250.74.100", 80, "www.google.com"}};
+    std::string resolvectl = "/usr/bin/resolvectl";
+    Millis verifyWindow{15000};
+    WatchdogTimes watchdog;
+
+    static Settings fromEnvironment();
+};
+
+} // namespace tessaro::svc
