@@ -1,0 +1,95 @@
+// Stand-in for sing-box: "sing-box run -c FILE -D DIR". Changes into DIR, reads its document and
+// serves the control interface named in experimental.clash_api.external_controller, where GET
+// /connections answers growing {"downloadTotal":N,"uploadTotal":M}. Prints coloured log lines.
+// STUB_SINGBOX_FAIL=tun_slow ends at once with sing-box's "open interface take too much time"
+// start error. Other switches: see stub_core.h (prefix STUB_SINGBOX_).
+
+#include "stub_core.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string timePrefix = "+0000 2026-03-27 12:00:00 ";
+
+std::string logLine(const std::string &colour, const std::string &level, const std::string &text) {
+    return timePrefix + "\x1b[" + colour + "m" + level + "\x1b[0m[0000] " + text;
+}
+
+std::atomic<std::uint64_t> served{0};
+
+void control(int client) {
+    std::string head;
+    char c;
+    while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536 && ::recv(client, &c, 1, 0) == 1)
+        head += c;
+    std::string body, status = "404 Not Found";
+    if (head.starts_with("GET /connections ")) {
+        const std::uint64_t n = ++served;
+        body = nlohmann::json{{"downloadTotal", n * 4096}, {"uploadTotal", n * 1024}, {"connections", nlohmann::json::array()}}.dump();
+        status = "200 OK";
+    }
+    stub::sendAll(client, "HTTP/1.1 " + status + "\r\nContent-Type: application/json\r\nContent-Length: " +
+                              std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    ::close(client);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    stub::record(argc, argv);
+    if (argc != 6 || std::strcmp(argv[1], "run") != 0 || std::strcmp(argv[2], "-c") != 0 ||
+        std::strcmp(argv[4], "-D") != 0) {
+        stub::print("Usage: sing-box run [flags]", true);
+        return 2;
+    }
+    // sing-box enters its working folder before reading the configuration.
+    if (::chdir(argv[5]) != 0) {
+        stub::print(logLine("31", "FATAL", std::string("set working directory: chdir ") + argv[5] +
+                                               ": no such file or directory"),
+                    true);
+        return 1;
+    }
+    const auto text = stub::readFile(argv[3]);
+    const auto doc = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json(nlohmann::json::value_t::discarded);
+    if (doc.is_discarded()) {
+        stub::print(logLine("31", "FATAL", std::string("read config at ") + argv[3] + ": open " + argv[3] +
+                                               ": no such file or directory"),
+                    true);
+        return 1;
+    }
+    const stub::Behaviour b = stub::behaviour("STUB_SINGBOX_");
+    stub::print(b.lines);
+    stub::print(b.errLines, true);
+    const char *fail = std::getenv("STUB_SINGBOX_FAIL");
+    if (fail != nullptr && std::strcmp(fail, "tun_slow") == 0) {
+        stub::print(logLine("31", "FATAL", "start service: start inbound/tun[tun-in]: configure tun interface: "
+                                           "open interface take too much time"),
+                    true);
+        return 1;
+    }
+    stub::print(logLine("36", "INFO", "network: updated default interface eth0, index 2"), true);
+    std::string controller;
+    if (const auto api = doc.find("experimental"); api != doc.end() && api->is_object())
+        controller = api->value("/clash_api/external_controller"_json_pointer, "");
+    if (!b.noPort && !controller.empty()) {
+        const std::size_t colon = controller.rfind(':');
+        const int fd = stub::listenOn(controller.substr(0, colon),
+                                      static_cast<std::uint16_t>(std::atoi(controller.c_str() + colon + 1)));
+        if (fd < 0) {
+            stub::print(logLine("31", "FATAL", "start service: start clash-server: listen tcp " + controller +
+                                                   ": bind: address already in use"),
+                        true);
+            return 1;
+        }
+        stub::serve(fd, control);
+        stub::print(logLine("36", "INFO", "clash-api: restful api listening at " + controller), true);
+    }
+    stub::print(logLine("36", "INFO", "sing-box started (0.042s)"), true);
+    stub::runUntilEnd(b);
+}
