@@ -64,6 +64,8 @@ Settings Settings::load(const SettingsStore &store) {
     return fromJson(*bytes).value_or(Settings{});
 }
 
-void Settings::save(SettingsStore &store) const { store.setData(kStoreKey, toJson()); }
+void Settings::save(SettingsStore &store) const {
+    store.setData(kStoreKey, toJson());
+}
 
 } // namespace tessaro

@@ -18,13 +18,22 @@ namespace {
 
 // Executables that never enter the tunnel: the cores, the application, the Telegram proxy, TeamSpeak.
 const QStringList kDirectProcessNames = {
-    "xray", "sing-box", "Tessaro", "tessaro", "tgws", "TeamSpeak", "ts3client_mac",
-    "ts3client_linux_amd64", "ts3client_linux_x86",
+    "xray",
+    "sing-box",
+    "Tessaro",
+    "tessaro",
+    "tgws",
+    "TeamSpeak",
+    "ts3client_mac",
+    "ts3client_linux_amd64",
+    "ts3client_linux_x86",
 };
 
 const QStringList kDirectPathPatterns = {
-    R"((?i)/Tessaro\.app/)", R"((?i)/TeamSpeak[^/]*\.app/)",
-    R"((?i)/tessaro/)",      R"((?i)/TeamSpeak[^/]*/)",
+    R"((?i)/Tessaro\.app/)",
+    R"((?i)/TeamSpeak[^/]*\.app/)",
+    R"((?i)/tessaro/)",
+    R"((?i)/TeamSpeak[^/]*/)",
 };
 
 // Further patterns for an excluded program (by lower-cased name) whose children live elsewhere.
@@ -61,7 +70,7 @@ struct DerivedLists {
     QJsonArray pathPatterns;
     QJsonArray domainSites;
     QJsonArray domainSuffixes;
-    QJsonArray directAddresses;  // "a.b.c.d/32"
+    QJsonArray directAddresses; // "a.b.c.d/32"
 };
 
 DerivedLists deriveLists(const Settings &settings, const QStringList &bypassIPs) {
@@ -111,12 +120,8 @@ QJsonObject dns(const DerivedLists &lists) {
 
 QJsonObject tunInbound(const DerivedLists &lists) {
     QJsonObject tun{
-        {"type", "tun"},
-        {"tag", "tun-in"},
-        {"address", QJsonArray{"172.19.0.1/30"}},
-        {"mtu", 9000},
-        {"auto_route", true},
-        {"strict_route", true},
+        {"type", "tun"},    {"tag", "tun-in"},    {"address", QJsonArray{"172.19.0.1/30"}},
+        {"mtu", 9000},      {"auto_route", true}, {"strict_route", true},
         {"stack", "mixed"},
     };
     if (!lists.directAddresses.isEmpty()) tun.insert("route_exclude_address", lists.directAddresses);

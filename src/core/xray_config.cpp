@@ -29,11 +29,8 @@ QJsonArray localInbounds() {
         {"sniffing", sniffing()},
     };
     const QJsonObject http{
-        {"tag", "http"},
-        {"protocol", "http"},
-        {"listen", kCoreLoopback},
-        {"port", kXrayHttpPort},
-        {"sniffing", sniffing()},
+        {"tag", "http"},         {"protocol", "http"},     {"listen", kCoreLoopback},
+        {"port", kXrayHttpPort}, {"sniffing", sniffing()},
     };
     return {socks, http};
 }
@@ -95,7 +92,8 @@ bool hasDirectOutbound(const QJsonArray &outbounds) {
 // The direct sites are routed to "direct" ahead of every rule of the server document.
 void addDirectSites(QJsonObject &document, const QStringList &sites) {
     QJsonArray outbounds = document.value("outbounds").toArray();
-    if (!hasDirectOutbound(outbounds)) outbounds.append(QJsonObject{{"tag", "direct"}, {"protocol", "freedom"}});
+    if (!hasDirectOutbound(outbounds))
+        outbounds.append(QJsonObject{{"tag", "direct"}, {"protocol", "freedom"}});
     document.insert("outbounds", outbounds);
 
     QJsonArray domains;
@@ -114,7 +112,8 @@ void addDirectSites(QJsonObject &document, const QStringList &sites) {
         rules.append(QJsonObject{{"type", "field"}, {"ip", addresses}, {"outboundTag", "direct"}});
 
     QJsonObject routing = document.value("routing").toObject();
-    for (const QJsonValue &rule : routing.value("rules").toArray()) rules.append(rule);
+    for (const QJsonValue &rule : routing.value("rules").toArray())
+        rules.append(rule);
     routing.insert("rules", rules);
     document.insert("routing", routing);
 }
@@ -124,7 +123,8 @@ void addDirectSites(QJsonObject &document, const QStringList &sites) {
 QJsonObject buildXray(const QJsonObject &serverDocument, const QStringList &directSites) {
     QJsonObject document = deepCopy(serverDocument);
 
-    for (const char *key : {"remarks", "api", "stats", "policy"}) document.remove(QLatin1String(key));
+    for (const char *key : {"remarks", "api", "stats", "policy"})
+        document.remove(QLatin1String(key));
     document.insert("log", QJsonObject{{"loglevel", "warning"}});
     document.insert("inbounds", localInbounds());
 

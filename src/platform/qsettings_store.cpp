@@ -22,7 +22,9 @@ void QSettingsStore::setData(const QString &key, const QByteArray &value) {
     settings_.sync();
 }
 
-QString QSettingsStore::string(const QString &key) const { return settings_.value(key).toString(); }
+QString QSettingsStore::string(const QString &key) const {
+    return settings_.value(key).toString();
+}
 
 void QSettingsStore::setString(const QString &key, const QString &value) {
     settings_.setValue(key, value);

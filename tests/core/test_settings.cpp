@@ -42,7 +42,8 @@ TEST(Settings, PersistentFormHasServerOnlyWhenPresent) {
     MemoryStore store;
     Settings{{"steam"}, {"example.com"}, std::nullopt}.save(store);
     const QJsonObject saved = QJsonDocument::fromJson(store.values.value("settings")).object();
-    EXPECT_EQ(saved, (QJsonObject{{"excludedApps", QJsonArray{"steam"}}, {"directSites", QJsonArray{"example.com"}}}));
+    EXPECT_EQ(saved, (QJsonObject{{"excludedApps", QJsonArray{"steam"}},
+                                  {"directSites", QJsonArray{"example.com"}}}));
 
     Settings{{}, {}, QStringLiteral("Сервер 1")}.save(store);
     EXPECT_EQ(QJsonDocument::fromJson(store.values.value("settings")).object().value("server"), "Сервер 1");
@@ -56,9 +57,9 @@ TEST(Settings, NullServerReadsAsAbsent) {
 TEST(Settings, UnreadableStoredValueLoadsAsDefault) {
     const char *stored[] = {
         R"({"excludedApps":["steam"]})",                    // "directSites" missing
-        R"({"directSites":["example.com"]})",                // "excludedApps" missing
-        R"({"excludedApps":"steam","directSites":[]})",      // a list of the wrong type
-        R"({"excludedApps":["steam",1],"directSites":[]})",  // an element of the wrong type
+        R"({"directSites":["example.com"]})",               // "excludedApps" missing
+        R"({"excludedApps":"steam","directSites":[]})",     // a list of the wrong type
+        R"({"excludedApps":["steam",1],"directSites":[]})", // an element of the wrong type
         R"({"excludedApps":[],"directSites":[],"server":7})",
         R"(["steam"])",
         "{not json",

@@ -87,7 +87,8 @@ TEST(BuildSingbox, NumbersAndStringsKeepTheirTypesInText) {
 }
 
 TEST(BuildSingbox, DirectSitesAndServerAddresses) {
-    const Settings settings{{}, {"example.com", "10.0.0.9", "xn--e1afmkfd.xn--p1ai", "1.2.3.4"}, std::nullopt};
+    const Settings settings{
+        {}, {"example.com", "10.0.0.9", "xn--e1afmkfd.xn--p1ai", "1.2.3.4"}, std::nullopt};
     const QJsonObject built = buildSingbox(settings, {"5.6.7.8", "1.2.3.4", "10.0.0.10"});
 
     const QJsonValue addresses = parse(R"(["1.2.3.4/32", "10.0.0.10/32", "10.0.0.9/32", "5.6.7.8/32"])");
@@ -111,11 +112,20 @@ TEST(BuildSingbox, OptionalRulesFollowTheInputs) {
         QStringList sites;
         QStringList bypass;
         int dnsRules;
-        QStringList routeKeys;  // the distinguishing key of each route rule, in order
+        QStringList routeKeys; // the distinguishing key of each route rule, in order
     } cases[] = {
-        {{"a.com"}, {}, 3, {"action", "protocol", "domain", "process_name", "process_path_regex", "ip_is_private"}},
-        {{"9.9.9.9"}, {}, 2, {"action", "protocol", "ip_cidr", "process_name", "process_path_regex", "ip_is_private"}},
-        {{}, {"9.9.9.9"}, 2, {"action", "protocol", "ip_cidr", "process_name", "process_path_regex", "ip_is_private"}},
+        {{"a.com"},
+         {},
+         3,
+         {"action", "protocol", "domain", "process_name", "process_path_regex", "ip_is_private"}},
+        {{"9.9.9.9"},
+         {},
+         2,
+         {"action", "protocol", "ip_cidr", "process_name", "process_path_regex", "ip_is_private"}},
+        {{},
+         {"9.9.9.9"},
+         2,
+         {"action", "protocol", "ip_cidr", "process_name", "process_path_regex", "ip_is_private"}},
     };
     for (const Case &c : cases) {
         const QJsonObject built = buildSingbox(Settings{{}, c.sites, std::nullopt}, c.bypass);
@@ -123,8 +133,8 @@ TEST(BuildSingbox, OptionalRulesFollowTheInputs) {
         QStringList keys;
         for (const QJsonValue &rule : routeRules(built)) {
             const QJsonObject object = rule.toObject();
-            for (const char *key : {"protocol", "action", "domain", "ip_cidr", "process_name", "process_path_regex",
-                                    "ip_is_private"})
+            for (const char *key : {"protocol", "action", "domain", "ip_cidr", "process_name",
+                                    "process_path_regex", "ip_is_private"})
                 if (object.contains(key)) {
                     keys.append(key);
                     break;
@@ -137,7 +147,8 @@ TEST(BuildSingbox, OptionalRulesFollowTheInputs) {
 }
 
 TEST(BuildSingbox, ExcludedProgramsAreSortedAndDeduplicated) {
-    const Settings settings{{"telegram-desktop", "Steam", "xray", "Xray", "Battle.net", "g++"}, {}, std::nullopt};
+    const Settings settings{
+        {"telegram-desktop", "Steam", "xray", "Xray", "Battle.net", "g++"}, {}, std::nullopt};
     const QJsonObject built = buildSingbox(settings, {});
 
     EXPECT_EQ(routeRule(built, "process_name").value("process_name"),
@@ -166,18 +177,22 @@ TEST(BuildSingbox, ProgramPatternMatchesTheNameLiterally) {
         {"Телеграм", "/opt/Телеграм/Telegram", "/opt/Телеграмма/Telegram"},
     };
     for (const Case &c : cases) {
-        const QJsonArray patterns = routeRule(buildSingbox(Settings{{c.program}, {}, std::nullopt}, {}), "process_path_regex")
-                                        .value("process_path_regex")
-                                        .toArray();
+        const QJsonArray patterns =
+            routeRule(buildSingbox(Settings{{c.program}, {}, std::nullopt}, {}), "process_path_regex")
+                .value("process_path_regex")
+                .toArray();
         QString pattern;
         for (const QJsonValue &p : patterns)
             if (p.toString().endsWith("(/|$)")) pattern = p.toString();
         EXPECT_FALSE(pattern.contains(QRegularExpression(R"(\\[^\x00-\x7f])"))) << pattern.toStdString();
 
-        const QRegularExpression re(pattern.mid(4), QRegularExpression::CaseInsensitiveOption);  // "(?i)" dropped
+        const QRegularExpression re(pattern.mid(4),
+                                    QRegularExpression::CaseInsensitiveOption); // "(?i)" dropped
         ASSERT_TRUE(re.isValid()) << pattern.toStdString();
-        EXPECT_TRUE(re.match(QString::fromUtf8(c.matching)).hasMatch()) << pattern.toStdString() << " " << c.matching;
-        EXPECT_FALSE(re.match(QString::fromUtf8(c.other)).hasMatch()) << pattern.toStdString() << " " << c.other;
+        EXPECT_TRUE(re.match(QString::fromUtf8(c.matching)).hasMatch())
+            << pattern.toStdString() << " " << c.matching;
+        EXPECT_FALSE(re.match(QString::fromUtf8(c.other)).hasMatch())
+            << pattern.toStdString() << " " << c.other;
     }
 }
 
@@ -190,9 +205,10 @@ TEST(BuildSingbox, SteamAlsoSendsItsGamesDirect) {
         EXPECT_TRUE(patterns.contains(QStringLiteral("(?i)/%1(/|$)").arg(name))) << name;
         EXPECT_TRUE(patterns.contains("(?i)/steamapps/common/")) << name;
     }
-    const QJsonArray others = routeRule(buildSingbox(Settings{{"steamcmd"}, {}, std::nullopt}, {}), "process_path_regex")
-                                  .value("process_path_regex")
-                                  .toArray();
+    const QJsonArray others =
+        routeRule(buildSingbox(Settings{{"steamcmd"}, {}, std::nullopt}, {}), "process_path_regex")
+            .value("process_path_regex")
+            .toArray();
     EXPECT_FALSE(others.contains("(?i)/steamapps/common/"));
 }
 

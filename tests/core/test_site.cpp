@@ -7,7 +7,7 @@ namespace {
 
 struct SiteCase {
     const char *input;
-    const char *expected;  // nullptr: rejected
+    const char *expected; // nullptr: rejected
 };
 
 class NormalizeSite : public ::testing::TestWithParam<SiteCase> {};
@@ -25,10 +25,9 @@ INSTANTIATE_TEST_SUITE_P(
         SiteCase{"  HTTPS://WWW.Example.COM:8443/path/x?q=1#top \n", "example.com"},
         SiteCase{"example.com?x", "example.com"}, SiteCase{"example.com#frag", "example.com"},
         SiteCase{"ftp://files.example.org", "files.example.org"},
-        SiteCase{"*.mail.example.com", "mail.example.com"},
-        SiteCase{"example.com.", "example.com"}, SiteCase{"www.www.example.com", "www.example.com"},
-        SiteCase{"sub.www.example.com", "sub.www.example.com"},
-        SiteCase{"my-site.co", "my-site.co"},
+        SiteCase{"*.mail.example.com", "mail.example.com"}, SiteCase{"example.com.", "example.com"},
+        SiteCase{"www.www.example.com", "www.example.com"},
+        SiteCase{"sub.www.example.com", "sub.www.example.com"}, SiteCase{"my-site.co", "my-site.co"},
         // rejected names
         SiteCase{"", nullptr}, SiteCase{"   \t\n", nullptr}, SiteCase{"localhost", nullptr},
         SiteCase{"example.c", nullptr}, SiteCase{"exa mple.com", nullptr}, SiteCase{"a_b.com", nullptr},
@@ -43,8 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         // internationalised names become their punycode form
         SiteCase{"пример.рф", "xn--e1afmkfd.xn--p1ai"},
         SiteCase{"https://www.Пример.РФ/путь", "xn--e1afmkfd.xn--p1ai"},
-        SiteCase{"яндекс.рф.", "xn--d1acpjx3f.xn--p1ai"},
-        SiteCase{"münchen.de", "xn--mnchen-3ya.de"}));
+        SiteCase{"яндекс.рф.", "xn--d1acpjx3f.xn--p1ai"}, SiteCase{"münchen.de", "xn--mnchen-3ya.de"}));
 
 } // namespace
 } // namespace tessaro

@@ -59,7 +59,7 @@ TEST(BuildXray, ServerSectionsAreReplacedOrRemoved) {
       "inbounds": [{"tag": "in", "protocol": "dokodemo-door", "port": 1080}],
       "dns": {"servers": ["8.8.8.8"]}, "outbounds": [{"tag": "proxy"}], "transport": {"x": 1}
     })"),
-                                            {});
+                                        {});
     QJsonObject expected = parse(kLocalPart);
     expected.insert("dns", parse(R"({"servers": ["8.8.8.8"]})"));
     expected.insert("outbounds", QJsonArray{QJsonObject{{"tag", "proxy"}}});
@@ -75,7 +75,8 @@ TEST(BuildXray, DirectSitesBecomeTwoLeadingRules) {
     EXPECT_EQ(built.value("routing"), parse(R"({"rules": [
       {"type": "field", "domain": ["domain:example.com", "domain:xn--e1afmkfd.xn--p1ai"], "outboundTag": "direct"},
       {"type": "field", "ip": ["10.1.2.3"], "outboundTag": "direct"}
-    ]})")) << show(built.value("routing"));
+    ]})"))
+        << show(built.value("routing"));
 }
 
 TEST(BuildXray, OnlyTheKindsOfSitesGivenMakeRules) {
@@ -84,12 +85,12 @@ TEST(BuildXray, OnlyTheKindsOfSitesGivenMakeRules) {
         const char *rules;
     } cases[] = {
         {{"a.com"}, R"([{"type": "field", "domain": ["domain:a.com"], "outboundTag": "direct"}])"},
-        {{"1.1.1.1", "8.8.8.8"}, R"([{"type": "field", "ip": ["1.1.1.1", "8.8.8.8"], "outboundTag": "direct"}])"},
+        {{"1.1.1.1", "8.8.8.8"},
+         R"([{"type": "field", "ip": ["1.1.1.1", "8.8.8.8"], "outboundTag": "direct"}])"},
     };
     for (const Case &c : cases) {
         const QJsonObject built = buildXray(parse(kLinkDocument), c.sites);
-        EXPECT_EQ(built.value("routing").toObject().value("rules"),
-                  QJsonDocument::fromJson(c.rules).array())
+        EXPECT_EQ(built.value("routing").toObject().value("rules"), QJsonDocument::fromJson(c.rules).array())
             << show(built.value("routing"));
     }
 }
@@ -101,14 +102,16 @@ TEST(BuildXray, DirectOutboundIsAppendedOnlyWhenSitesNeedIt) {
         QStringList sites;
         QJsonValue outbounds;
     } cases[] = {
-        {R"({"outbounds": [{"tag": "proxy"}, {"tag": "block"}]})", {"a.com"},
+        {R"({"outbounds": [{"tag": "proxy"}, {"tag": "block"}]})",
+         {"a.com"},
          QJsonArray{QJsonObject{{"tag", "proxy"}}, QJsonObject{{"tag", "block"}}, freedom}},
         {R"({"outbounds": [{"tag": "proxy"}]})", {}, QJsonArray{QJsonObject{{"tag", "proxy"}}}},
         {R"({})", {"a.com"}, QJsonArray{freedom}},
         {R"({})", {}, QJsonValue(QJsonValue::Undefined)},
         {R"({"outbounds": {"tag": "direct"}})", {"a.com"}, QJsonArray{freedom}},
         // a direct outbound of another protocol is kept and not duplicated
-        {R"({"outbounds": [{"tag": "direct", "protocol": "blackhole"}]})", {"1.2.3.4"},
+        {R"({"outbounds": [{"tag": "direct", "protocol": "blackhole"}]})",
+         {"1.2.3.4"},
          QJsonArray{QJsonObject{{"tag", "direct"}, {"protocol", "blackhole"}}}},
     };
     for (const Case &c : cases) {
@@ -130,10 +133,12 @@ TEST(BuildXray, ServerRulesFollowTheDirectRules) {
         {R"({"rules": {"not": "a list"}, "domainStrategy": "IPOnDemand"})",
          R"({"rules": [{"type": "field", "domain": ["domain:a.com"], "outboundTag": "direct"}],
              "domainStrategy": "IPOnDemand"})"},
-        {R"("not an object")", R"({"rules": [{"type": "field", "domain": ["domain:a.com"], "outboundTag": "direct"}]})"},
+        {R"("not an object")",
+         R"({"rules": [{"type": "field", "domain": ["domain:a.com"], "outboundTag": "direct"}]})"},
     };
     for (const Case &c : cases) {
-        const QByteArray document = QByteArray(R"({"outbounds": [{"tag": "direct"}], "routing": )") + c.routing + "}";
+        const QByteArray document =
+            QByteArray(R"({"outbounds": [{"tag": "direct"}], "routing": )") + c.routing + "}";
         const QJsonObject built = buildXray(parse(document.constData()), {"a.com"});
         EXPECT_EQ(built.value("routing"), parse(c.expected)) << c.routing << show(built.value("routing"));
     }
@@ -152,7 +157,7 @@ TEST(BuildXray, BalancersWithoutFallbackGetTheFirstSelectedOutbound) {
         {"tag": "mixed-selector", "selector": ["proxy", 1]}
       ]}
     })"),
-                                            {});
+                                        {});
     EXPECT_EQ(built.value("routing"), parse(R"({"balancers": [
         {"tag": "prefix", "selector": ["proxy"], "fallbackTag": "proxy-nl"},
         {"tag": "second-selector", "selector": ["zz", "de"], "fallbackTag": "de-2"},
@@ -161,7 +166,8 @@ TEST(BuildXray, BalancersWithoutFallbackGetTheFirstSelectedOutbound) {
         {"tag": "no-selector"},
         {"tag": "bad-selector", "selector": "proxy"},
         {"tag": "mixed-selector", "selector": ["proxy", 1]}
-      ]})")) << show(built.value("routing"));
+      ]})"))
+        << show(built.value("routing"));
 }
 
 TEST(BuildXray, BalancersAreLeftAloneUnlessAllAreObjects) {
@@ -171,9 +177,10 @@ TEST(BuildXray, BalancersAreLeftAloneUnlessAllAreObjects) {
 }
 
 TEST(BuildXray, ObservatoryGainsConcurrencyOnlyWhenPresent) {
-    EXPECT_EQ(buildXray(parse(R"({"observatory": {"subjectSelector": ["proxy"], "enableConcurrency": false}})"), {})
-                  .value("observatory"),
-              parse(R"({"subjectSelector": ["proxy"], "enableConcurrency": true})"));
+    EXPECT_EQ(
+        buildXray(parse(R"({"observatory": {"subjectSelector": ["proxy"], "enableConcurrency": false}})"), {})
+            .value("observatory"),
+        parse(R"({"subjectSelector": ["proxy"], "enableConcurrency": true})"));
     EXPECT_FALSE(buildXray(parse(R"({"outbounds": []})"), {}).contains("observatory"));
     EXPECT_EQ(buildXray(parse(R"({"observatory": 5})"), {}).value("observatory"), 5);
 }

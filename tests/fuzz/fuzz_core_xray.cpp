@@ -23,8 +23,10 @@ void checkXray(const QJsonObject &server, const QStringList &sites) {
     const QJsonObject built = buildXray(server, sites);
     const QJsonArray inbounds = built.value("inbounds").toArray();
     check(inbounds.size() == 2);
-    check(inbounds.at(0).toObject().value("port") == 10808 && inbounds.at(1).toObject().value("port") == 10809);
-    for (const char *removed : {"remarks", "api", "stats", "policy"}) check(!built.contains(removed));
+    check(inbounds.at(0).toObject().value("port") == 10808 &&
+          inbounds.at(1).toObject().value("port") == 10809);
+    for (const char *removed : {"remarks", "api", "stats", "policy"})
+        check(!built.contains(removed));
     if (!sites.isEmpty()) {
         const QJsonArray rules = built.value("routing").toObject().value("rules").toArray();
         check(!rules.isEmpty() && rules.at(0).toObject().value("outboundTag") == "direct");

@@ -23,7 +23,8 @@ protected:
 // Every value goes through the file: a second store reads what the first one wrote.
 TEST_F(QSettingsStoreTest, DataBytesSurviveTheFileUnchanged) {
     QByteArray everyByte;
-    for (int b = 0; b < 256; ++b) everyByte.append(char(b));
+    for (int b = 0; b < 256; ++b)
+        everyByte.append(char(b));
     const QByteArray values[] = {
         R"({"excludedApps":["telegram-desktop"],"directSites":["example.com"],"server":"Германия 🇩🇪"})",
         "line one\nline two\r\n\ttab \"quoted\" \\back\\slash ;semicolon #hash =equals ,comma",
@@ -34,7 +35,8 @@ TEST_F(QSettingsStoreTest, DataBytesSurviveTheFileUnchanged) {
         QByteArray(),
     };
     int index = 0;
-    for (const QByteArray &value : values) QSettingsStore().setData(QString("k%1").arg(index++), value);
+    for (const QByteArray &value : values)
+        QSettingsStore().setData(QString("k%1").arg(index++), value);
 
     ASSERT_TRUE(QFile::exists(fileName()));
     QSettingsStore reader;
@@ -72,7 +74,8 @@ TEST_F(QSettingsStoreTest, StringsAndRemoval) {
 }
 
 TEST_F(QSettingsStoreTest, SettingsRoundTripThroughTheFile) {
-    const Settings settings{{"steam", "Battle.net"}, {"xn--e1afmkfd.xn--p1ai", "10.0.0.1"}, QString("Сервер 2")};
+    const Settings settings{
+        {"steam", "Battle.net"}, {"xn--e1afmkfd.xn--p1ai", "10.0.0.1"}, QString("Сервер 2")};
     {
         QSettingsStore store;
         settings.save(store);
