@@ -73,7 +73,11 @@ int main(int argc, char **argv) {
                     true);
         return 1;
     }
-    stub::print(logLine("36", "INFO", "network: updated default interface eth0, index 2"), true);
+    const auto info = [&](const std::string &text) {
+        if (!b.quiet)
+            stub::print(logLine("36", "INFO", text), true);
+    };
+    info("network: updated default interface eth0, index 2");
     std::string controller;
     if (const auto api = doc.find("experimental"); api != doc.end() && api->is_object())
         controller = api->value("/clash_api/external_controller"_json_pointer, "");
@@ -88,8 +92,8 @@ int main(int argc, char **argv) {
             return 1;
         }
         stub::serve(fd, control);
-        stub::print(logLine("36", "INFO", "clash-api: restful api listening at " + controller), true);
+        info("clash-api: restful api listening at " + controller);
     }
-    stub::print(logLine("36", "INFO", "sing-box started (0.042s)"), true);
+    info("sing-box started (0.042s)");
     stub::runUntilEnd(b);
 }

@@ -33,6 +33,7 @@ Behaviour behaviour(const std::string &prefix) {
     if (auto v = env(prefix + "SIGNAL"))
         b.signal = std::atoi(v->c_str());
     b.noPort = env(prefix + "NO_PORT").value_or("") == "1";
+    b.quiet = env(prefix + "QUIET").value_or("") == "1";
     b.lines = env(prefix + "LINES").value_or("");
     b.errLines = env(prefix + "ERR_LINES").value_or("");
     b.exitLines = env(prefix + "EXIT_LINES").value_or("");

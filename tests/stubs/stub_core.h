@@ -9,6 +9,7 @@
 //   PREFIX LINES          text printed on standard output at start ("\n" separates lines)
 //   PREFIX ERR_LINES      text printed on standard error at start
 //   PREFIX EXIT_LINES     text printed on standard error just before ending
+//   PREFIX QUIET=1        none of the core's own log lines
 //   STUB_RECORD           a file that gets one line per launch: name, arguments, XRAY_LOCATION_ASSET
 //                         and the working folder, separated by " | "
 
@@ -24,6 +25,7 @@ struct Behaviour {
     int exitCode = 1;
     std::optional<int> signal;
     bool noPort = false;
+    bool quiet = false;
     std::string lines, errLines, exitLines;
 };
 

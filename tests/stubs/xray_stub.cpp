@@ -121,8 +121,9 @@ int main(int argc, char **argv) {
         return 23;
     }
     const stub::Behaviour b = stub::behaviour("STUB_XRAY_");
-    stub::print("Xray 26.3.27 (Xray, Penetrates Everything.) Custom (go1.26.1 linux/amd64)\n"
-                "A unified platform for anti-censorship.");
+    if (!b.quiet)
+        stub::print("Xray 26.3.27 (Xray, Penetrates Everything.) Custom (go1.26.1 linux/amd64)\n"
+                    "A unified platform for anti-censorship.");
     stub::print(b.lines);
     stub::print(b.errLines, true);
     if (!b.noPort) {
@@ -134,7 +135,8 @@ int main(int argc, char **argv) {
         }
         stub::serve(s, socks);
         stub::serve(h, httpProxy);
-        stub::print("2026/03/27 12:00:00.000000 [Warning] core: Xray 26.3.27 started");
+        if (!b.quiet)
+            stub::print("2026/03/27 12:00:00.000000 [Warning] core: Xray 26.3.27 started");
     }
     stub::runUntilEnd(b);
 }

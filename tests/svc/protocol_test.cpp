@@ -1,0 +1,171 @@
+// The command protocol of the real service: framing, replies, error texts, locking, peer check.
+
+#include "svc_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <future>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tessaro::svc::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Exchange {
+    const char *name;
+    std::string request;
+    bool closeSend;
+    std::optional<std::string> reply; // nullopt: closed without a reply
+};
+
+TEST(Protocol, RepliesToEachRequestLine) {
+    const std::string badRequest = "{\"error\":\"bad_request\",\"ok\":false}\n";
+    const std::string unknownCmd = "{\"error\":\"unknown_cmd\",\"ok\":false}\n";
+    const std::string ping = "{\"ok\":true,\"version\":\"0.15.0\"}\n";
+    const Exchange cases[] = {
+        {"not json", "hello\n", false, badRequest},
+        {"empty line", "\n", false, badRequest},
+        {"nothing then close", "", true, badRequest},
+        {"truncated json", "{\"cmd\":\"ping\"\n", false, badRequest},
+        {"object without cmd", "{}\n", false, unknownCmd},
+        {"array", "[]\n", false, unknownCmd},
+        {"number", "5\n", false, unknownCmd},
+        {"cmd not text", "{\"cmd\":5}\n", false, unknownCmd},
+        {"cmd case matters", "{\"cmd\":\"PING\"}\n", false, unknownCmd},
+        {"unknown cmd", "{\"cmd\":\"restart\"}\n", false, unknownCmd},
+        {"ping", "{\"cmd\":\"ping\"}\n", false, ping},
+        {"ping with white space", "  {\"cmd\" : \"ping\"}  \r\n", false, ping},
+        {"ping without newline, then close", "{\"cmd\":\"ping\"}", true, ping},
+        {"only the first line counts", "{\"cmd\":\"ping\"}\n{\"cmd\":\"stop\"}\n", false, ping},
+        {"deeply nested", std::string(100000, '[') + "\n", false, badRequest},
+        {"status", "{\"cmd\":\"status\"}\n", false, "{\"ok\":true,\"respawns\":0,\"running\":false}\n"},
+        {"take_exit", "{\"cmd\":\"take_exit\"}\n", false, "{\"exit\":null,\"ok\":true}\n"},
+        {"stop", "{\"cmd\":\"stop\"}\n", false, "{\"ok\":true}\n"},
+        {"invalid UTF-8", "{\"cmd\":\"ping\",\"x\":\"\xff\"}\n", false, std::nullopt},
+        {"surrogate in UTF-8", "\"\xed\xa0\x80\"\n", false, std::nullopt},
+        {"overlong UTF-8", "\"\xc0\xaf\"\n", false, std::nullopt},
+        {"non-ASCII text", "\"\xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82\"\n", false, unknownCmd},
+    };
+    ServiceRun run;
+    for (const Exchange &c : cases)
+        EXPECT_EQ(exchange(c.request, c.closeSend), c.reply) << c.name;
+}
+
+TEST(Protocol, StopsReadingAt16MiB) {
+    ServiceRun run;
+    // 16 MiB of white space with no line end: that much counts as the whole line.
+    EXPECT_EQ(exchange(std::string(16 * 1024 * 1024, ' ')), "{\"error\":\"bad_request\",\"ok\":false}\n");
+}
+
+TEST(Protocol, StartErrorsAndStatusAfterThem) {
+    struct Case {
+        const char *name;
+        Json request;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"xray not JSON", {{"cmd", "start"}, {"xray", "{"}, {"singbox", singboxDocument()}}, "bad_config"},
+        {"xray not an object", {{"cmd", "start"}, {"xray", "[1]"}, {"singbox", singboxDocument()}}, "bad_config"},
+        {"xray not text", {{"cmd", "start"}, {"xray", Json::object()}, {"singbox", singboxDocument()}}, "bad_config"},
+        {"singbox missing", {{"cmd", "start"}, {"xray", xrayDocument()}}, "bad_config"},
+    };
+    ServiceRun run;
+    for (const Case &c : cases) {
+        EXPECT_EQ(call(c.request), (Json{{"error", c.error}, {"ok", false}})) << c.name;
+        EXPECT_EQ(call({{"cmd", "status"}}), (Json{{"ok", true}, {"respawns", 0}, {"running", false}})) << c.name;
+        EXPECT_TRUE(run.cores().empty()) << c.name;
+    }
+    // The Xray document was written before the sing-box one was found missing.
+    EXPECT_EQ(Json::parse(readText(run.folder() + "/data/xray.json"))["log"], (Json{{"loglevel", "warning"}}));
+}
+
+TEST(Protocol, PingAnswersDuringStartWhileStatusWaits) {
+    ServiceOptions options;
+    options.env["TESSARO_VERIFY_WINDOW_MS"] = "3000"; // the probe never answers: start lasts the window
+    ServiceRun run(options);
+
+    auto start = std::async(std::launch::async, [] { return call(startRequest()); });
+    std::this_thread::sleep_for(800ms);
+    const auto pingAt = std::chrono::steady_clock::now();
+    EXPECT_EQ(call({{"cmd", "ping"}})["ok"], true);
+    EXPECT_LT(std::chrono::steady_clock::now() - pingAt, 1s);
+    EXPECT_EQ(start.wait_for(0s), std::future_status::timeout) << "start ended before the window";
+
+    const Json status = call({{"cmd", "status"}});
+    EXPECT_EQ(start.wait_for(0s), std::future_status::ready) << "status was answered during start";
+    EXPECT_EQ(start.get(), (Json{{"ok", true}}));
+    EXPECT_EQ(status, (Json{{"ok", true}, {"respawns", 0}, {"running", true}}));
+    EXPECT_EQ(call({{"cmd", "stop"}}), (Json{{"ok", true}}));
+    EXPECT_EQ(call({{"cmd", "status"}})["running"], false);
+}
+
+// Sends "ping" from a socket created by `uid` in a child process; the reply, or "" when none.
+std::string pingAs(uid_t uid) {
+    int out[2];
+    EXPECT_EQ(::pipe(out), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        if (::setgid(65534) != 0 || ::setuid(uid) != 0)
+            ::_exit(2);
+        const std::string reply = exchange("{\"cmd\":\"ping\"}\n").value_or("");
+        (void)!::write(out[1], reply.data(), reply.size());
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string reply;
+    char buffer[256];
+    ssize_t n;
+    while ((n = ::read(out[0], buffer, sizeof buffer)) > 0)
+        reply.append(buffer, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return reply;
+}
+
+TEST(Protocol, ServesOnlyRootAndTheOwner) {
+    const std::string ok = "{\"ok\":true,\"version\":\"0.15.0\"}\n";
+    const std::string forbidden = "{\"error\":\"forbidden\",\"ok\":false}\n";
+    struct Case {
+        std::optional<std::string> owner;
+        uid_t client;
+        std::string reply;
+    };
+    const Case cases[] = {
+        {std::nullopt, 0, ok},       {std::nullopt, 65534, forbidden}, {"65534", 65534, ok},
+        {"65534", 65533, forbidden}, {"65534", 0, ok},                 {"nobody", 65534, forbidden},
+    };
+    for (const Case &c : cases) {
+        ServiceOptions options;
+        if (c.owner)
+            options.env["TESSARO_OWNER_UID"] = *c.owner;
+        ServiceRun run(options);
+        EXPECT_EQ(pingAs(c.client), c.reply) << "owner " << c.owner.value_or("none") << ", client " << c.client;
+    }
+}
+
+TEST(Protocol, ForbiddenPeerRunsNoCommand) {
+    ServiceRun run;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        const auto reply = exchange(startRequest().dump() + "\n");
+        ::_exit(reply == "{\"error\":\"forbidden\",\"ok\":false}\n" ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(run.launches().empty());
+    EXPECT_FALSE(std::filesystem::exists(run.folder() + "/data"));
+}
+
+} // namespace
+} // namespace tessaro::svc::test
