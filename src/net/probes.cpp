@@ -1,0 +1,92 @@
+#include "probes.h"
+
+#include "address_cache.h"
+#include "tcp_probe.h"
+
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+
+namespace tessaro {
+
+std::optional<int> tcpPing(const QString &host, int port, int timeoutMs) {
+    return probeAll({{host.toStdString(), port}}, timeoutMs, physicalInterfaceIndex()).front();
+}
+
+QCoro::Task<QList<std::optional<int>>> pingServers(ServerList servers) {
+    // Every endpoint of every server is one probe; owner[k] is the server of probe k.
+    std::vector<ProbeTarget> targets;
+    std::vector<qsizetype> owner;
+    for (qsizetype i = 0; i < servers.size(); ++i)
+        for (const auto &e : servers[i]->endpoints()) {
+            targets.push_back({e.host.toStdString(), e.port});
+            owner.push_back(i);
+        }
+    QList<std::optional<int>> best(servers.size());
+    if (targets.empty()) co_return best;
+
+    const auto latencies = co_await QtConcurrent::run(
+        [targets = std::move(targets)] { return probeAll(targets, kProbeTimeoutMs, physicalInterfaceIndex()); });
+    for (std::size_t k = 0; k < latencies.size(); ++k) {
+        auto &b = best[owner[k]];
+        if (latencies[k] && (!b || *latencies[k] < *b)) b = latencies[k];
+    }
+    co_return best;
+}
+
+namespace {
+
+constexpr int kMaxResolverThreads = 16;
+
+std::vector<std::string> realIPv4Of(const std::string &host) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *info = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &info) != 0) return {};
+    std::vector<std::string> addresses;
+    for (const addrinfo *a = info; a; a = a->ai_next) {
+        char text[INET_ADDRSTRLEN];
+        const auto *in = reinterpret_cast<const sockaddr_in *>(a->ai_addr);
+        if (inet_ntop(AF_INET, &in->sin_addr, text, sizeof text) && !isFakeAddress(text)) addresses.emplace_back(text);
+    }
+    freeaddrinfo(info);
+    return addresses;
+}
+
+// Resolves the hosts on a few threads at once; the answers merged, sorted and unique.
+QStringList resolveAll(const std::vector<std::string> &hosts) {
+    std::vector<std::vector<std::string>> answers(hosts.size());
+    std::atomic<std::size_t> next = 0;
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < hosts.size();) answers[i] = realIPv4Of(hosts[i]);
+    };
+    {
+        std::vector<std::jthread> workers;
+        const auto threads = std::min<std::size_t>(hosts.size(), kMaxResolverThreads);
+        for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(work);
+        work();
+    }
+    std::set<std::string> merged;
+    for (const auto &a : answers) merged.insert(a.begin(), a.end());
+    QStringList result;
+    for (const auto &a : merged) result << QString::fromStdString(a);
+    return result;
+}
+
+} // namespace
+
+QCoro::Task<QStringList> resolveIPv4(QStringList hosts) {
+    std::vector<std::string> names;
+    for (const auto &h : hosts.mid(0, kMaxResolvedHosts)) names.push_back(h.toStdString());
+    co_return co_await QtConcurrent::run([names = std::move(names)] { return resolveAll(names); });
+}
+
+} // namespace tessaro

@@ -1,0 +1,183 @@
+#include "tcp_probe.h"
+
+#include "address_cache.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <chrono>
+#include <thread>
+
+#include <net/if.h>
+#include <netdb.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace tessaro {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kProbesPerThread = 128;
+constexpr int kMaxProbeThreads = 8;
+
+struct AddrInfoFree {
+    void operator()(addrinfo *info) const { freeaddrinfo(info); }
+};
+using AddrInfoPtr = std::unique_ptr<addrinfo, AddrInfoFree>;
+
+AddrInfoPtr resolve(const std::string &host, int port, int flags) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = flags;
+    addrinfo *result = nullptr;
+    if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &result) != 0) return nullptr;
+    return AddrInfoPtr(result);
+}
+
+// The address to connect to: the resolver's first answer, or, when that is a fake one, the last
+// real address seen for the host. Real answers are remembered.
+AddrInfoPtr addressFor(const ProbeTarget &target) {
+    AddrInfoPtr info = resolve(target.host, target.port, 0);
+    if (!info) return nullptr;
+    char numeric[NI_MAXHOST];
+    if (getnameinfo(info->ai_addr, info->ai_addrlen, numeric, sizeof numeric, nullptr, 0, NI_NUMERICHOST) != 0)
+        return info;
+    if (!isFakeAddress(numeric)) {
+        addressCache::remember(target.host, numeric);
+        return info;
+    }
+    const auto cached = addressCache::lookup(target.host);
+    if (!cached) return nullptr;
+    return resolve(*cached, target.port, AI_NUMERICHOST);
+}
+
+void bindToInterface(int fd, std::uint32_t index) {
+    const int value = int(index);
+    if (setsockopt(fd, SOL_SOCKET, SO_BINDTOIFINDEX, &value, sizeof value) == 0) return;
+    char name[IF_NAMESIZE];
+    if (if_indextoname(index, name)) setsockopt(fd, SOL_SOCKET, SO_BINDTODEVICE, name, socklen_t(strlen(name)));
+}
+
+int elapsedMs(Clock::time_point start) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    return std::max<int>(1, int(ms));
+}
+
+// The probes of one thread: resolve them all first (so a slow name never delays the reading of
+// another probe's handshake), then start every connect and wait for them together.
+class ProbeBatch {
+public:
+    ProbeBatch(const std::vector<ProbeTarget> &targets, std::vector<std::optional<int>> &results, int timeoutMs,
+               std::uint32_t interfaceIndex)
+        : targets_(targets), results_(results), timeout_(timeoutMs), interface_(interfaceIndex) {}
+
+    void run(std::size_t begin, std::size_t end) {
+        epoll_ = epoll_create1(EPOLL_CLOEXEC);
+        if (epoll_ < 0) return;
+        std::vector<std::pair<std::size_t, AddrInfoPtr>> addresses;
+        for (std::size_t i = begin; i < end; ++i)
+            if (auto info = addressFor(targets_[i])) addresses.emplace_back(i, std::move(info));
+        for (auto &[index, info] : addresses) {
+            start(index, *info);
+            collect(0);  // read handshakes that already finished before starting the next
+        }
+        while (!pending_.empty()) collect(nextWaitMs());
+        close(epoll_);
+    }
+
+private:
+    struct Pending {
+        std::size_t index;
+        int fd;
+        Clock::time_point start;
+    };
+
+    void start(std::size_t index, const addrinfo &address) {
+        const int fd = socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol);
+        if (fd < 0) return;
+        if (interface_ != 0) bindToInterface(fd, interface_);
+        const auto begun = Clock::now();
+        if (connect(fd, address.ai_addr, address.ai_addrlen) == 0) {
+            results_[index] = elapsedMs(begun);
+            close(fd);
+            return;
+        }
+        epoll_event event{};
+        event.events = EPOLLOUT;
+        event.data.u64 = slots_.size();
+        if (errno != EINPROGRESS || epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) != 0) {
+            close(fd);
+            return;
+        }
+        slots_.push_back({index, fd, begun});
+        pending_.push_back(slots_.size() - 1);
+    }
+
+    int nextWaitMs() const {
+        auto first = Clock::time_point::max();
+        for (auto slot : pending_) first = std::min(first, slots_[slot].start);
+        const auto left = first + std::chrono::milliseconds(timeout_) - Clock::now();
+        return std::max<int>(0, int(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+    }
+
+    void finish(std::size_t slot, bool connected) {
+        Pending &p = slots_[slot];
+        if (connected) results_[p.index] = elapsedMs(p.start);
+        epoll_ctl(epoll_, EPOLL_CTL_DEL, p.fd, nullptr);
+        close(p.fd);
+        pending_.erase(std::find(pending_.begin(), pending_.end(), slot));
+    }
+
+    void collect(int waitMs) {
+        epoll_event events[64];
+        const int n = epoll_wait(epoll_, events, 64, waitMs);
+        for (int i = 0; i < n; ++i) {
+            const auto slot = std::size_t(events[i].data.u64);
+            int error = 0;
+            socklen_t size = sizeof error;
+            const bool connected = getsockopt(slots_[slot].fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+            // Latency is read before anything else is done for this probe.
+            finish(slot, connected);
+        }
+        const auto now = Clock::now();
+        const auto timeout = std::chrono::milliseconds(timeout_);
+        for (std::size_t k = pending_.size(); k-- > 0;)
+            if (now - slots_[pending_[k]].start >= timeout) finish(pending_[k], false);
+    }
+
+    const std::vector<ProbeTarget> &targets_;
+    std::vector<std::optional<int>> &results_;
+    const int timeout_;
+    const std::uint32_t interface_;
+    int epoll_ = -1;
+    std::vector<Pending> slots_;
+    std::vector<std::size_t> pending_;
+};
+
+} // namespace
+
+int probeThreads(std::size_t count) {
+    return int(std::clamp<std::size_t>((count + kProbesPerThread - 1) / kProbesPerThread, 1, kMaxProbeThreads));
+}
+
+std::vector<std::optional<int>> probeAll(const std::vector<ProbeTarget> &targets, int timeoutMs,
+                                         std::uint32_t interfaceIndex) {
+    std::vector<std::optional<int>> results(targets.size());
+    const int threads = probeThreads(targets.size());
+    const std::size_t share = (targets.size() + std::size_t(threads) - 1) / std::size_t(threads);
+    auto runShare = [&](int t) {
+        const std::size_t begin = std::min(targets.size(), std::size_t(t) * share);
+        ProbeBatch(targets, results, timeoutMs, interfaceIndex).run(begin, std::min(targets.size(), begin + share));
+    };
+    std::vector<std::jthread> workers;
+    for (int t = 1; t < threads; ++t) workers.emplace_back(runShare, t);
+    runShare(0);
+    return results;
+}
+
+} // namespace tessaro

@@ -1,0 +1,145 @@
+#include "secret_store.h"
+
+#include "paths.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <functional>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#ifdef TESSARO_HAVE_KEYCHAIN
+#include <QCoro/QCoroSignal>
+#include <qt6keychain/keychain.h>
+#endif
+
+namespace tessaro {
+
+namespace {
+
+// Writes `bytes` to `path` through a fresh 0600 file renamed into place, so the secret is never
+// readable by others, not even while it is being written.
+bool writePrivateFile(const QString &path, const QByteArray &bytes) {
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray temp = target + ".tmp";
+    ::unlink(temp.constData());
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n <= 0) break;
+        done += n;
+    }
+    const bool ok = done == bytes.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok || ::rename(temp.constData(), target.constData()) != 0) {
+        ::unlink(temp.constData());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+FileSecretStore::FileSecretStore(QString dir) : dir_(std::move(dir)) {}
+
+QString FileSecretStore::pathOf(const QString &key) const { return dir_ + QLatin1Char('/') + key + ".secret"; }
+
+QCoro::Task<std::optional<QString>> FileSecretStore::read(QString key) {
+    QFile file(pathOf(key));
+    if (!file.open(QIODevice::ReadOnly)) co_return std::nullopt;
+    co_return QString::fromUtf8(file.readAll());
+}
+
+QCoro::Task<> FileSecretStore::write(QString key, QString value) {
+    QDir().mkpath(dir_);
+    QFile::setPermissions(dir_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!writePrivateFile(pathOf(key), value.toUtf8()))
+        qWarning("tessaro: cannot save the secret \"%s\" in %s", qPrintable(key), qPrintable(dir_));
+    co_return;
+}
+
+QCoro::Task<> FileSecretStore::remove(QString key) {
+    QFile::remove(pathOf(key));
+    co_return;
+}
+
+KeyringSecretStore::KeyringSecretStore(QString fallbackDir) : file_(std::move(fallbackDir)) {}
+
+#ifdef TESSARO_HAVE_KEYCHAIN
+
+namespace {
+
+const QString kService = QStringLiteral("Tessaro");
+
+// A job finishes inside its own signal, so it is deleted from the event loop afterwards.
+struct LaterDelete {
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+template <class Job>
+using JobPtr = std::unique_ptr<Job, LaterDelete>;
+
+// Runs one keyring job to its end; the job's error tells how it went.
+template <class Job>
+QCoro::Task<JobPtr<Job>> runJob(const QString &key, std::function<void(Job &)> prepare = {}) {
+    JobPtr<Job> job(new Job(kService));
+    job->setAutoDelete(false);
+    job->setKey(key);
+    if (prepare) prepare(*job);
+    job->start();
+    co_await qCoro(job.get(), &QKeychain::Job::finished);
+    co_return job;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> KeyringSecretStore::read(QString key) {
+    const auto job = co_await runJob<QKeychain::ReadPasswordJob>(key);
+    if (job->error() == QKeychain::NoError) co_return job->textData();
+    co_return co_await file_.read(key);
+}
+
+QCoro::Task<> KeyringSecretStore::write(QString key, QString value) {
+    const auto job = co_await runJob<QKeychain::WritePasswordJob>(
+        key, [&value](QKeychain::WritePasswordJob &j) { j.setTextData(value); });
+    if (job->error() == QKeychain::NoError) {
+        co_await file_.remove(key);  // an older copy saved while the keyring was away
+        co_return;
+    }
+    co_await file_.write(key, value);
+}
+
+QCoro::Task<> KeyringSecretStore::remove(QString key) {
+    co_await runJob<QKeychain::DeletePasswordJob>(key);
+    co_await file_.remove(key);
+}
+
+#else
+
+QCoro::Task<std::optional<QString>> KeyringSecretStore::read(QString key) { return file_.read(key); }
+QCoro::Task<> KeyringSecretStore::write(QString key, QString value) { return file_.write(key, value); }
+QCoro::Task<> KeyringSecretStore::remove(QString key) { return file_.remove(key); }
+
+#endif
+
+namespace {
+
+std::unique_ptr<SecretStore> &installed() {
+    static std::unique_ptr<SecretStore> store;
+    return store;
+}
+
+} // namespace
+
+SecretStore &secretStore() {
+    auto &store = installed();
+    if (!store) store = std::make_unique<KeyringSecretStore>(paths::configDir());
+    return *store;
+}
+
+void setSecretStore(std::unique_ptr<SecretStore> store) { installed() = std::move(store); }
+
+} // namespace tessaro
