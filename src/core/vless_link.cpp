@@ -1,10 +1,10 @@
 // One vless:// share link to an Xray client document.
 
+#include "json_writer.h"
 #include "percent_decoding.h"
 #include "subscription.h"
 
 #include <QHash>
-#include <QJsonArray>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -20,49 +20,58 @@ QString param(const Params &params, const char *name, const QString &fallback = 
     return it == params.cend() ? fallback : *it;
 }
 
-// Absent or empty parameters fall back for these two.
+// "type" and "security" fall back on empty values too.
 QString nonEmptyParam(const Params &params, const char *name, const QString &fallback)
 {
     const QString value = param(params, name);
     return value.isEmpty() ? fallback : value;
 }
 
-QJsonObject streamSettings(const Params &params, const QString &host)
+void writeStreamSettings(JsonWriter &out, const Params &params, const QString &host)
 {
     const QString network = nonEmptyParam(params, "type", QStringLiteral("tcp"));
     const QString security = nonEmptyParam(params, "security", QStringLiteral("none"));
     const QString fingerprint = param(params, "fp", QStringLiteral("chrome"));
-
-    QJsonObject stream{{"network", network}, {"security", security}};
-    if (security == QLatin1String("reality")) {
-        stream.insert("realitySettings", QJsonObject{
-                                             {"serverName", param(params, "sni")},
-                                             {"fingerprint", fingerprint},
-                                             {"publicKey", param(params, "pbk")},
-                                             {"shortId", param(params, "sid")},
-                                             {"spiderX", param(params, "spx")},
-                                         });
-    } else if (security == QLatin1String("tls")) {
-        QJsonObject tls{{"serverName", param(params, "sni", host)}, {"fingerprint", fingerprint}};
-        const QString alpn = param(params, "alpn");
-        if (!alpn.isEmpty()) tls.insert("alpn", QJsonArray::fromStringList(alpn.split(QLatin1Char(','))));
-        stream.insert("tlsSettings", tls);
-    }
-
     const QString path = param(params, "path", QStringLiteral("/"));
     const QString hostHeader = param(params, "host");
-    if (network == QLatin1String("ws")) {
-        stream.insert("wsSettings", QJsonObject{{"path", path}, {"host", hostHeader}});
-    } else if (network == QLatin1String("grpc")) {
-        stream.insert("grpcSettings", QJsonObject{{"serviceName", param(params, "serviceName")}});
-    } else if (network == QLatin1String("xhttp")) {
-        stream.insert("xhttpSettings", QJsonObject{
-                                           {"path", path},
-                                           {"host", hostHeader},
-                                           {"mode", param(params, "mode", QStringLiteral("auto"))},
-                                       });
+
+    out.beginObject().key("network").value(network).key("security").value(security);
+    if (security == QLatin1String("reality")) {
+        out.key("realitySettings")
+            .beginObject()
+            .key("serverName").value(param(params, "sni"))
+            .key("fingerprint").value(fingerprint)
+            .key("publicKey").value(param(params, "pbk"))
+            .key("shortId").value(param(params, "sid"))
+            .key("spiderX").value(param(params, "spx"))
+            .endObject();
+    } else if (security == QLatin1String("tls")) {
+        out.key("tlsSettings")
+            .beginObject()
+            .key("serverName").value(param(params, "sni", host))
+            .key("fingerprint").value(fingerprint);
+        const QString alpn = param(params, "alpn");
+        if (!alpn.isEmpty()) {
+            out.key("alpn").beginArray();
+            for (QStringView protocol : QStringView(alpn).split(QLatin1Char(','))) out.value(protocol);
+            out.endArray();
+        }
+        out.endObject();
     }
-    return stream;
+
+    if (network == QLatin1String("ws")) {
+        out.key("wsSettings").beginObject().key("path").value(path).key("host").value(hostHeader).endObject();
+    } else if (network == QLatin1String("grpc")) {
+        out.key("grpcSettings").beginObject().key("serviceName").value(param(params, "serviceName")).endObject();
+    } else if (network == QLatin1String("xhttp")) {
+        out.key("xhttpSettings")
+            .beginObject()
+            .key("path").value(path)
+            .key("host").value(hostHeader)
+            .key("mode").value(param(params, "mode", QStringLiteral("auto")))
+            .endObject();
+    }
+    out.endObject();
 }
 
 // The user id is sometimes percent-encoded twice by the panels that make the links.
@@ -92,23 +101,27 @@ std::optional<QJsonObject> vlessToConfig(const QString &link)
     QString name = url.fragment(QUrl::FullyDecoded);
     if (name.isEmpty()) name = host;
 
-    const QJsonObject user{
-        {"id", userId(url)},
-        {"encryption", param(params, "encryption", QStringLiteral("none"))},
-        {"flow", param(params, "flow")},
-    };
-    const QJsonObject server{{"address", host}, {"port", url.port(443)}, {"users", QJsonArray{user}}};
-    const QJsonObject proxy{
-        {"tag", "proxy"},
-        {"protocol", "vless"},
-        {"settings", QJsonObject{{"vnext", QJsonArray{server}}}},
-        {"streamSettings", streamSettings(params, host)},
-    };
-    return QJsonObject{
-        {"remarks", name},
-        {"outbounds", QJsonArray{proxy, QJsonObject{{"tag", "direct"}, {"protocol", "freedom"}},
-                                 QJsonObject{{"tag", "block"}, {"protocol", "blackhole"}}}},
-    };
+    JsonWriter out;
+    out.beginObject().key("remarks").value(name).key("outbounds").beginArray();
+
+    out.beginObject().key("tag").value(u"proxy").key("protocol").value(u"vless");
+    out.key("settings").beginObject().key("vnext").beginArray().beginObject()
+        .key("address").value(host)
+        .key("port").value(url.port(443))
+        .key("users").beginArray().beginObject()
+        .key("id").value(userId(url))
+        .key("encryption").value(param(params, "encryption", QStringLiteral("none")))
+        .key("flow").value(param(params, "flow"))
+        .endObject().endArray()
+        .endObject().endArray().endObject();
+    out.key("streamSettings");
+    writeStreamSettings(out, params, host);
+    out.endObject();
+
+    out.beginObject().key("tag").value(u"direct").key("protocol").value(u"freedom").endObject();
+    out.beginObject().key("tag").value(u"block").key("protocol").value(u"blackhole").endObject();
+    out.endArray().endObject();
+    return out.object();
 }
 
 } // namespace tessaro

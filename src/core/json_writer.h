@@ -1,0 +1,35 @@
+#pragma once
+// Writes compact JSON text in one buffer. Qt builds a parsed document several times faster than one
+// assembled with QJsonObject::insert, which shows on subscriptions of many thousand links.
+
+#include <QJsonObject>
+#include <QString>
+
+namespace tessaro {
+
+class JsonWriter {
+public:
+    explicit JsonWriter(qsizetype expectedSize = 1024) { text_.reserve(expectedSize); }
+
+    JsonWriter &beginObject() { return open('{'); }
+    JsonWriter &endObject() { return close('}'); }
+    JsonWriter &beginArray() { return open('['); }
+    JsonWriter &endArray() { return close(']'); }
+
+    JsonWriter &key(const char *name);
+    JsonWriter &value(QStringView text);
+    JsonWriter &value(int number);
+
+    // The object written so far (the writer must have closed it).
+    QJsonObject object() const;
+
+private:
+    JsonWriter &open(char bracket);
+    JsonWriter &close(char bracket);
+    void separate();
+
+    QString text_;
+    bool needComma_ = false;
+};
+
+} // namespace tessaro
