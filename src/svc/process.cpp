@@ -119,15 +119,16 @@ std::optional<int> exitCode(const CoreProcess &core) {
     return std::nullopt;
 }
 
-void runHelper(const std::string &program, const std::vector<std::string> &args) {
+int runHelper(const std::string &program, const std::vector<std::string> &args) {
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
     const pid_t pid = spawn(program, std::move(argv), environmentWith({}), -1, -1);
     if (pid < 0)
-        return;
+        return -1;
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace tessaro::svc

@@ -42,7 +42,8 @@ void killAndReap(CoreProcess &core);
 // The exit code when the process ended normally; nullopt when a signal ended it.
 std::optional<int> exitCode(const CoreProcess &core);
 
-// Runs a helper program with all standard streams on /dev/null and waits for it; results ignored.
-void runHelper(const std::string &program, const std::vector<std::string> &args);
+// Runs a helper program with all standard streams on /dev/null and waits for it; its exit code,
+// or -1 when it could not run or ended by a signal.
+int runHelper(const std::string &program, const std::vector<std::string> &args);
 
 } // namespace tessaro::svc

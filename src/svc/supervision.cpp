@@ -19,6 +19,8 @@ constexpr Millis portConnectTimeout{300};
 constexpr Millis portPollPause{150};
 constexpr Millis verifyPause{250};
 constexpr const char *pkill = "/usr/bin/pkill";
+constexpr Millis strayExitWait{1000};
+constexpr Millis strayExitPoll{10};
 
 // data/ holds the user's server credentials: only root may read it.
 std::optional<SvcError> makeDataFolders(const std::string &data) {
@@ -205,8 +207,14 @@ void killStrayCores() {
     auto folder = serviceFolder();
     if (!std::holds_alternative<std::string>(folder))
         return;
-    for (const char *name : {singboxName, xrayName})
-        runHelper(pkill, {"-9", "-x", "-f", std::get<std::string>(folder) + "/" + name + " run .*"});
+    for (const char *name : {singboxName, xrayName}) {
+        const std::string pattern = std::get<std::string>(folder) + "/" + name + " run .*";
+        runHelper(pkill, {"-9", "-x", "-f", pattern});
+        // A killed core holds its ports until it has fully ended; the new one must find them free.
+        const auto start = Clock::now();
+        while (runHelper(pkill, {"-0", "-x", "-f", pattern}) == 0 && Clock::now() - start < strayExitWait)
+            std::this_thread::sleep_for(strayExitPoll);
+    }
 }
 
 void flushDns(const Settings &settings) {

@@ -1,16 +1,18 @@
 // Stand-in for sing-box: "sing-box run -c FILE -D DIR". Changes into DIR, reads its document and
 // serves the control interface named in experimental.clash_api.external_controller, where GET
 // /connections answers growing {"downloadTotal":N,"uploadTotal":M}. Prints coloured log lines.
-// STUB_SINGBOX_FAIL=tun_slow ends at once with sing-box's "open interface take too much time"
-// start error. Other switches: see stub_core.h (prefix STUB_SINGBOX_).
+// STUB_SINGBOX_FAIL=tun_slow ends after STUB_SINGBOX_EXIT_AFTER_MS (default 500) with sing-box's
+// "open interface take too much time" start error. Other switches: see stub_core.h (prefix STUB_SINGBOX_).
 
 #include "stub_core.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -42,7 +44,6 @@ void control(int client) {
 } // namespace
 
 int main(int argc, char **argv) {
-    stub::record(argc, argv);
     if (argc != 6 || std::strcmp(argv[1], "run") != 0 || std::strcmp(argv[2], "-c") != 0 ||
         std::strcmp(argv[4], "-D") != 0) {
         stub::print("Usage: sing-box run [flags]", true);
@@ -55,6 +56,7 @@ int main(int argc, char **argv) {
                     true);
         return 1;
     }
+    stub::record(argc, argv);
     const auto text = stub::readFile(argv[3]);
     const auto doc = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json(nlohmann::json::value_t::discarded);
     if (doc.is_discarded()) {
@@ -68,6 +70,8 @@ int main(int argc, char **argv) {
     stub::print(b.errLines, true);
     const char *fail = std::getenv("STUB_SINGBOX_FAIL");
     if (fail != nullptr && std::strcmp(fail, "tun_slow") == 0) {
+        // The real one gives up only after waiting for the interface.
+        std::this_thread::sleep_for(std::chrono::milliseconds(b.exitAfterMs.value_or(500)));
         stub::print(logLine("31", "FATAL", "start service: start inbound/tun[tun-in]: configure tun interface: "
                                            "open interface take too much time"),
                     true);

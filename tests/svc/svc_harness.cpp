@@ -160,7 +160,8 @@ ServiceRun::ServiceRun(ServiceOptions options) {
 
     std::map<std::string, std::string> env{{"TESSARO_RESOLVECTL", folder_ + "/resolvectl"},
                                            {"STUB_RECORD", folder_ + "/launches"},
-                                           {"TESSARO_PROBE_ENDPOINTS", "127.0.0.1:9=probe.test"}};
+                                           {"TESSARO_PROBE_ENDPOINTS", "127.0.0.1:9=probe.test"},
+                                           {"TESSARO_VERIFY_WINDOW_MS", "300"}};
     for (const auto &[k, v] : options.env)
         env[k] = v;
     const std::string exe = folder_ + "/tessaro-svc";
