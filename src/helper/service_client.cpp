@@ -1,0 +1,114 @@
+// The exchange with the service: one connection per request, one JSON line each way.
+
+#include "helper.h"
+
+#include "core/json_util.h"
+
+#include <QJsonDocument>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace tessaro::Helper {
+namespace {
+
+constexpr int kPingTimeout = 3;
+constexpr int kStartTimeout = 75;  // the service's worst case: 8 + 35 s of port waits and a 15 s window
+constexpr int kTakeExitTimeout = 3;
+constexpr size_t kReadChunk = 4096;
+
+// Closes the socket whichever way the exchange ends.
+class Socket {
+public:
+    Socket() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {}
+    ~Socket() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Socket(const Socket &) = delete;
+    Socket &operator=(const Socket &) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+bool connectToService(const Socket &s, int timeoutSeconds) {
+    const timeval tv{timeoutSeconds, 0};
+    ::setsockopt(s.fd(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ::setsockopt(s.fd(), SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(kServicePort);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return ::connect(s.fd(), reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0;
+}
+
+// Reads until a "\n" has arrived; absent when the stream ends, fails or times out first.
+std::optional<QByteArray> readReplyLine(const Socket &s) {
+    QByteArray buffer;
+    char chunk[kReadChunk];
+    for (;;) {
+        const ssize_t n = ::recv(s.fd(), chunk, sizeof chunk, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return std::nullopt;
+        buffer.append(chunk, n);
+        if (buffer.contains('\n')) return buffer;
+    }
+}
+
+} // namespace
+
+Expected<QJsonObject, HelperError> call(const QJsonObject &request, int timeoutSeconds) {
+    Socket s;
+    if (s.fd() < 0) return helperFail(kServiceMissing);
+    if (!connectToService(s, timeoutSeconds)) return helperFail(kServiceMissing);
+
+    // One write: a short one means the service is not taking requests. No SIGPIPE when it has gone.
+    const QByteArray line = jsonBytes(request) + '\n';
+    if (::send(s.fd(), line.constData(), size_t(line.size()), MSG_NOSIGNAL) != line.size())
+        return helperFail(kServiceMissing);
+
+    const auto reply = readReplyLine(s);
+    if (!reply) return helperFail(kServiceTimeout);
+    const QJsonDocument doc = QJsonDocument::fromJson(*reply);
+    if (!doc.isObject()) return helperFail(kServiceBadReply);
+    const QJsonObject object = doc.object();
+    if (object.value(QLatin1String("ok")) == QJsonValue(true)) return object;
+    const QJsonValue error = object.value(QLatin1String("error"));
+    return helperFail(error.isString() ? error.toString() : QString::fromLatin1(kServiceError));
+}
+
+QString bundledVersion() { return QStringLiteral(TESSARO_SVC_VERSION); }
+
+bool versionMatches(const QJsonObject &pingReply, const QString &expected) {
+    const QJsonValue version = pingReply.value(QLatin1String("version"));
+    return !expected.isEmpty() && version.isString() && version.toString() == expected;
+}
+
+HelperResult check() {
+    const auto reply = call({{"cmd", "ping"}}, kPingTimeout);
+    if (!reply) return unexpected(reply.error());
+    if (!versionMatches(*reply, bundledVersion())) return helperFail(kServiceOutdated);
+    return helperOk();
+}
+
+HelperResult start(const QJsonObject &xray, const QJsonObject &singbox) {
+    // The documents travel as JSON texts inside text fields, not as nested objects.
+    const auto reply = call({{"cmd", "start"}, {"xray", jsonString(xray)}, {"singbox", jsonString(singbox)}},
+                            kStartTimeout);
+    if (!reply) return unexpected(reply.error());
+    return helperOk();
+}
+
+std::optional<QJsonObject> takeExit() {
+    const auto reply = call({{"cmd", "take_exit"}}, kTakeExitTimeout);
+    if (!reply) return std::nullopt;
+    const QJsonValue report = reply->value(QLatin1String("exit"));
+    if (!report.isObject()) return std::nullopt;
+    return report.toObject();
+}
+
+} // namespace tessaro::Helper
