@@ -1,0 +1,139 @@
+// The data path with a real VLESS implementation: Debian's v2ray runs as the Xray core (through
+// the wrapper in tests/stubs) against a second v2ray serving VLESS on loopback.
+
+#include "svc_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tessaro::svc::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::uint16_t vlessPort = 20443;
+constexpr const char *userId = "6a3b1f0e-8f44-4b5e-9d7a-2c1e5f0a9b31";
+
+bool portOpen(std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// A GET through the SOCKS5 port to 127.0.0.1:`port`; the whole response.
+std::string getThroughSocks(std::uint16_t port, const std::string &path) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(10808);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval tv{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return "";
+    }
+    const unsigned char hello[] = {5, 1, 0};
+    const unsigned char connect[] = {5, 1, 0, 1, 127, 0, 0, 1, static_cast<unsigned char>(port >> 8),
+                                     static_cast<unsigned char>(port & 0xff)};
+    unsigned char reply[10];
+    std::string response;
+    if (::send(fd, hello, sizeof hello, MSG_NOSIGNAL) == 3 && ::recv(fd, reply, 2, MSG_WAITALL) == 2 &&
+        ::send(fd, connect, sizeof connect, MSG_NOSIGNAL) == 10 && ::recv(fd, reply, 10, MSG_WAITALL) == 10 &&
+        reply[1] == 0) {
+        const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                                    "\r\nConnection: close\r\n\r\n";
+        (void)!::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+            response.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return response;
+}
+
+class VlessServer {
+public:
+    explicit VlessServer(const std::string &folder) {
+        const std::string config = folder + "/vless-server.json";
+        std::ofstream(config) << Json{
+            {"log", {{"loglevel", "warning"}}},
+            {"inbounds", Json::array({{{"listen", "127.0.0.1"},
+                                       {"port", vlessPort},
+                                       {"protocol", "vless"},
+                                       {"settings", {{"clients", Json::array({{{"id", userId}}})}, {"decryption", "none"}}},
+                                       {"streamSettings", {{"network", "tcp"}}}}})},
+            {"outbounds", Json::array({{{"protocol", "freedom"}}})}};
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::execl("/usr/bin/v2ray", "v2ray", "-config", config.c_str(), nullptr);
+            ::_exit(127);
+        }
+    }
+    ~VlessServer() {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+std::string clientDocument() {
+    return Json{{"inbounds", Json::array({{{"listen", "127.0.0.1"},
+                                           {"port", 10808},
+                                           {"protocol", "socks"},
+                                           {"settings", {{"udp", true}}},
+                                           {"sniffing", {{"enabled", true}, {"destOverride", {"http", "tls", "quic"}}}}},
+                                          {{"listen", "127.0.0.1"}, {"port", 10809}, {"protocol", "http"}}})},
+                {"outbounds",
+                 Json::array({{{"protocol", "vless"},
+                               {"tag", "proxy"},
+                               {"settings",
+                                {{"vnext", Json::array({{{"address", "127.0.0.1"},
+                                                         {"port", vlessPort},
+                                                         {"users", Json::array({{{"id", userId}, {"encryption", "none"}}})}}})}}},
+                               {"streamSettings", {{"network", "tcp"}}}}})},
+                {"stats", Json::object()}}
+        .dump();
+}
+
+TEST(EndToEnd, HttpThroughV2rayAsTheXrayCoreReachesTheServer) {
+    HttpServer internet;
+    ServiceOptions options;
+    options.xray = V2RAY_WRAPPER;
+    options.env["TESSARO_PROBE_ENDPOINTS"] = "127.0.0.1:" + std::to_string(internet.port()) + "=probe.test";
+    ServiceRun run(options);
+    VlessServer server(run.folder());
+    ASSERT_TRUE(waitUntil([] { return portOpen(vlessPort); }, 10s));
+
+    ASSERT_EQ(call({{"cmd", "start"}, {"xray", clientDocument()}, {"singbox", singboxDocument()}}), (Json{{"ok", true}}));
+    const std::string response = getThroughSocks(internet.port(), "/through-the-tunnel");
+    EXPECT_TRUE(response.starts_with("HTTP/1.1 200 OK")) << response;
+    EXPECT_TRUE(response.ends_with("hello from the test internet\n")) << response;
+    const auto lines = internet.requestLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "GET /through-the-tunnel HTTP/1.1"), lines.end());
+    EXPECT_EQ(call({{"cmd", "status"}}), (Json{{"ok", true}, {"respawns", 0}, {"running", true}}));
+
+    EXPECT_EQ(call({{"cmd", "stop"}}), (Json{{"ok", true}}));
+    EXPECT_FALSE(portOpen(10808));
+    EXPECT_TRUE(run.zombieChildren().empty());
+}
+
+} // namespace
+} // namespace tessaro::svc::test
