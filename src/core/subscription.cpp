@@ -2,6 +2,7 @@
 
 #include "subscription.h"
 
+#include "parallel_for.h"
 #include "percent_decoding.h"
 
 #include <QJsonArray>
@@ -16,6 +17,9 @@ const char *const kNotAKeyMessage =
 namespace {
 
 const QLatin1String kVlessPrefix("vless://");
+
+// Below this many links per thread, starting threads costs more than it saves.
+constexpr qsizetype kLinksPerThread = 500;
 
 // Regular expressions are compiled on construction so that concurrent matches only read them.
 QRegularExpression compiled(const QString &pattern, QRegularExpression::PatternOptions options = {})
@@ -155,11 +159,20 @@ Expected<ServerList, SubError> parseSubscription(const QString &body)
 
     if (!text.contains(QLatin1String("://"))) text = decodedBase64(text);
 
-    ServerList servers;
-    for (QStringView line : vlessLines(text)) {
-        if (std::optional<QJsonObject> document = vlessToConfig(line.toString()))
-            servers << std::make_shared<const ServerConfig>(std::move(*document), servers.size());
-    }
+    const QList<QStringView> lines = vlessLines(text);
+    std::vector<std::optional<QJsonObject>> documents(lines.size());
+    parallelFor(lines.size(), kLinksPerThread, [&](qsizetype i) { documents[i] = vlessToConfig(lines[i].toString()); });
+
+    // Entries are numbered among the converted links only.
+    std::vector<int> indexOf(documents.size(), -1);
+    int converted = 0;
+    for (size_t i = 0; i < documents.size(); ++i)
+        if (documents[i]) indexOf[i] = converted++;
+
+    ServerList servers(converted);
+    parallelFor(lines.size(), kLinksPerThread, [&](qsizetype i) {
+        if (documents[i]) servers[indexOf[i]] = std::make_shared<const ServerConfig>(std::move(*documents[i]), indexOf[i]);
+    });
     if (servers.isEmpty()) return unexpected(SubError::empty());
     return servers;
 }

@@ -106,6 +106,27 @@ TEST(ParseSubscription, EntriesAreNumberedAndGetFreshIds)
     EXPECT_NE(first->at(0)->id, second->at(0)->id);
 }
 
+TEST(ParseSubscription, LargeBodiesKeepOrderAndNumbering)
+{
+    // Large bodies are converted on several threads; order and numbering must not show it.
+    QStringList lines, hosts;
+    for (int i = 0; i < 5000; ++i) {
+        if (i % 7 == 0) {
+            lines << QStringLiteral("vless://bad link %1").arg(i);
+            continue;
+        }
+        hosts << QStringLiteral("h%1.example").arg(i);
+        lines << QStringLiteral("vless://u@%1:443#%F0%9F%9A%80").arg(hosts.last());
+    }
+    const auto result = parseSubscription(lines.join(QLatin1Char('\n')));
+    ASSERT_TRUE(result.hasValue());
+    ASSERT_EQ(result->size(), hosts.size());
+    for (qsizetype i = 0; i < hosts.size(); ++i) {
+        EXPECT_EQ(result->at(i)->endpoints().at(0).host, hosts[i]);
+        EXPECT_EQ(result->at(i)->name, QString::fromUtf8("Сервер ") + QString::number(i + 1));
+    }
+}
+
 TEST(VlessToConfig, RealityLinkDocument)
 {
     const auto document = vlessToConfig(
