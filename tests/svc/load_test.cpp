@@ -1,0 +1,107 @@
+// The service under many connections: a burst of concurrent pings, silent clients dropped after
+// the receive timeout while others are served, and no growth over 100,000 requests.
+
+#include "svc_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace tessaro::svc::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const std::string pingRequest = "{\"cmd\":\"ping\"}\n";
+const std::string pingReply = "{\"ok\":true,\"version\":\"0.15.0\"}\n";
+
+int openConnection() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(servicePort);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    return fd;
+}
+
+std::string readAll(int fd) {
+    std::string out;
+    char buffer[256];
+    ssize_t n;
+    while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+        out.append(buffer, static_cast<std::size_t>(n));
+    return out;
+}
+
+class Load : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+};
+
+TEST_F(Load, ThousandConcurrentPingsAreAllAnswered) {
+    ServiceRun run;
+    std::vector<int> fds;
+    for (int i = 0; i < 1000; ++i) {
+        fds.push_back(openConnection());
+        ASSERT_EQ(::send(fds.back(), pingRequest.data(), pingRequest.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(pingRequest.size()));
+    }
+    int answered = 0;
+    for (int fd : fds) {
+        answered += readAll(fd) == pingReply;
+        ::close(fd);
+    }
+    EXPECT_EQ(answered, 1000);
+}
+
+TEST_F(Load, SilentClientsAreDroppedWhileOthersAreServedWithoutGrowth) {
+    ServiceRun run;
+    for (int i = 0; i < 2000; ++i)
+        exchange(pingRequest);
+    const int baseThreads = 4; // main, listener, exit monitor, watchdog
+    ASSERT_TRUE(waitUntil([&] { return run.threads() == baseThreads; }, 5s));
+    const int baseDescriptors = run.openDescriptors();
+    const long baseRss = run.residentKb();
+
+    std::vector<int> silent;
+    for (int i = 0; i < 200; ++i)
+        silent.push_back(openConnection());
+    const auto silentSince = Clock::now();
+
+    int answered = 0;
+    for (int i = 0; i < 100000; ++i)
+        answered += exchange(pingRequest) == pingReply;
+    EXPECT_EQ(answered, 100000);
+
+    // Each silent client sees the connection closed, with no reply, once 15 s have passed.
+    int dropped = 0;
+    for (int fd : silent) {
+        pollfd p{fd, POLLIN, 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(silentSince + 30s - Clock::now());
+        if (::poll(&p, 1, static_cast<int>(std::max<long>(left.count(), 0))) == 1 && readAll(fd).empty())
+            ++dropped;
+        ::close(fd);
+    }
+    EXPECT_EQ(dropped, 200);
+    EXPECT_GE(Clock::now() - silentSince, 14900ms);
+
+    EXPECT_TRUE(waitUntil([&] { return run.threads() == baseThreads; }, 5s)) << run.threads() << " threads";
+    EXPECT_TRUE(waitUntil([&] { return run.openDescriptors() == baseDescriptors; }, 5s))
+        << run.openDescriptors() << " descriptors, " << baseDescriptors << " before";
+    EXPECT_LE(run.residentKb(), baseRss + 128) << "resident memory grew from " << baseRss << " kB";
+}
+
+} // namespace
+} // namespace tessaro::svc::test
