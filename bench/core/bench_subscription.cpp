@@ -23,14 +23,14 @@ const char *const kTransports[] = {
     "type=tcp&security=reality&sni=www.example.com&fp=chrome&pbk=Zx8Jq1bQwJ3nR2s5uV7yA0cE4gK6mP9tL2oN8hD3fXk"
     "&sid=6ba85179e30d4fc2&flow=xtls-rprx-vision",
     "type=ws&security=tls&path=%2Fws%3Fed%3D2048&host=cdn.example.org&sni=cdn.example.org&alpn=h2,http/1.1",
-    "type=grpc&security=reality&serviceName=grpc&sni=www.example.org&pbk=Qp4Lr7sT1uV2wX3yZ5aB6cD8eF9gH0iJ1kL2mN3oP4q"
+    "type=grpc&security=reality&serviceName=grpc&sni=www.example.org&pbk="
+    "Qp4Lr7sT1uV2wX3yZ5aB6cD8eF9gH0iJ1kL2mN3oP4q"
     "&sid=a1b2",
     "type=xhttp&security=tls&path=%2Fx&mode=packet-up",
     "type=httpupgrade&security=none&encryption=none",
 };
 
-QString linkList(int count)
-{
+QString linkList(int count) {
     QStringList lines;
     for (int i = 0; i < count; ++i) {
         if (i % 50 == 7) {
@@ -51,23 +51,24 @@ QString linkList(int count)
     return lines.join(QLatin1Char('\n'));
 }
 
-QString xrayArray(int count)
-{
+QString xrayArray(int count) {
     QJsonArray documents;
     for (int i = 0; i < count; ++i) {
         QJsonObject proxy{
             {"tag", "proxy"},
             {"protocol", "vless"},
             {"settings",
-             QJsonObject{{"vnext", QJsonArray{QJsonObject{
-                                       {"address", QStringLiteral("node%1.example.net").arg(i)},
-                                       {"port", 443},
-                                       {"users", QJsonArray{QJsonObject{{"id", "3f1c9a6e-7b2d-4e0a-9c51-2d7f8e4b6a10"},
-                                                                        {"encryption", "none"}}}},
-                                   }}}}},
-            {"streamSettings", QJsonObject{{"network", "ws"},
-                                           {"security", "tls"},
-                                           {"wsSettings", QJsonObject{{"path", "/ws"}, {"host", "cdn.example.org"}}}}},
+             QJsonObject{{"vnext",
+                          QJsonArray{QJsonObject{
+                              {"address", QStringLiteral("node%1.example.net").arg(i)},
+                              {"port", 443},
+                              {"users", QJsonArray{QJsonObject{{"id", "3f1c9a6e-7b2d-4e0a-9c51-2d7f8e4b6a10"},
+                                                               {"encryption", "none"}}}},
+                          }}}}},
+            {"streamSettings",
+             QJsonObject{{"network", "ws"},
+                         {"security", "tls"},
+                         {"wsSettings", QJsonObject{{"path", "/ws"}, {"host", "cdn.example.org"}}}}},
         };
         documents.append(QJsonObject{
             {"remarks", QString::fromUtf8(kCities[i % 10]) + QStringLiteral(" %1").arg(i)},
@@ -83,37 +84,38 @@ QString xrayArray(int count)
     return QString::fromUtf8(QJsonDocument(documents).toJson(QJsonDocument::Compact));
 }
 
-void BM_Base64Subscription(benchmark::State &state)
-{
+void BM_Base64Subscription(benchmark::State &state) {
     const int links = int(state.range(0));
     const QString body = QString::fromLatin1(linkList(links).toUtf8().toBase64());
     qsizetype servers = 0;
-    for (auto _ : state) servers = parseSubscription(body)->size();
+    for (auto _ : state)
+        servers = parseSubscription(body)->size();
     state.counters["servers"] = double(servers);
-    state.counters["links/s"] = benchmark::Counter(double(links), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["links/s"] =
+        benchmark::Counter(double(links), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_Base64Subscription)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
-void BM_XrayJsonArray(benchmark::State &state)
-{
+void BM_XrayJsonArray(benchmark::State &state) {
     const int count = int(state.range(0));
     const QString body = xrayArray(count);
     qsizetype servers = 0;
-    for (auto _ : state) servers = parseSubscription(body)->size();
+    for (auto _ : state)
+        servers = parseSubscription(body)->size();
     state.counters["servers"] = double(servers);
-    state.counters["docs/s"] = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["docs/s"] =
+        benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_XrayJsonArray)->Arg(2'000)->Unit(benchmark::kMillisecond);
 
-void BM_VlessToConfig(benchmark::State &state)
-{
+void BM_VlessToConfig(benchmark::State &state) {
     const QString link = linkList(2).split(QLatin1Char('\n')).last();
-    for (auto _ : state) benchmark::DoNotOptimize(vlessToConfig(link));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vlessToConfig(link));
 }
 BENCHMARK(BM_VlessToConfig);
 
-void BM_ServerNames(benchmark::State &state)
-{
+void BM_ServerNames(benchmark::State &state) {
     const QString remarks = QString::fromUtf8("🇩🇪 Франкфурт  #12 ⚡");
     for (auto _ : state) {
         benchmark::DoNotOptimize(cleanName(remarks));

@@ -56,8 +56,7 @@ const CountryRow kRows[] = {
 
 } // namespace
 
-const std::vector<std::pair<QString, QString>> &countryNames()
-{
+const std::vector<std::pair<QString, QString>> &countryNames() {
     static const std::vector<std::pair<QString, QString>> table = [] {
         std::vector<std::pair<QString, QString>> pairs;
         for (const CountryRow &row : kRows)

@@ -10,8 +10,7 @@ namespace {
 
 constexpr qint64 kDayMs = 86'400'000;
 
-QString daysWord(qint64 days)
-{
+QString daysWord(qint64 days) {
     const qint64 lastTwo = days % 100;
     const qint64 last = days % 10;
     if (last == 1 && lastTwo != 11) return QStringLiteral("день");
@@ -19,8 +18,7 @@ QString daysWord(qint64 days)
     return QStringLiteral("дней");
 }
 
-QString hoursMinutesSeconds(qint64 totalSeconds, int hourWidth)
-{
+QString hoursMinutesSeconds(qint64 totalSeconds, int hourWidth) {
     return QStringLiteral("%1:%2:%3")
         .arg(totalSeconds / 3600, hourWidth, 10, QLatin1Char('0'))
         .arg(totalSeconds / 60 % 60, 2, 10, QLatin1Char('0'))
@@ -29,8 +27,7 @@ QString hoursMinutesSeconds(qint64 totalSeconds, int hourWidth)
 
 } // namespace
 
-QString leftText(qint64 expiresMs, qint64 nowMs)
-{
+QString leftText(qint64 expiresMs, qint64 nowMs) {
     // Computed in floating point so extreme inputs cannot overflow.
     const double remaining = double(expiresMs) - double(nowMs);
     if (remaining <= 0) return QStringLiteral("время вышло");
@@ -39,22 +36,19 @@ QString leftText(qint64 expiresMs, qint64 nowMs)
     return hoursMinutesSeconds(qint64(remaining) / 1000, 1);
 }
 
-QString formatDate(qint64 ms)
-{
+QString formatDate(qint64 ms) {
     const QDateTime date = QDateTime::fromSecsSinceEpoch(ms / 1000);
     if (!date.isValid()) return {};
     // "MMMM" gives the genitive month name in Russian ("1 января"); the year is written in full.
-    return QLocale(QLocale::Russian, QLocale::Russia).toString(date, QStringLiteral("d MMMM "))
-           + QString::number(date.date().year());
+    return QLocale(QLocale::Russian, QLocale::Russia).toString(date, QStringLiteral("d MMMM ")) +
+           QString::number(date.date().year());
 }
 
-QString clockText(const QDateTime &since, const QDateTime &now)
-{
+QString clockText(const QDateTime &since, const QDateTime &now) {
     return hoursMinutesSeconds(std::max<qint64>(0, since.secsTo(now)), 2);
 }
 
-QString bytesText(double bytes, bool perSec)
-{
+QString bytesText(double bytes, bool perSec) {
     static const char *const units[] = {"Б", "КБ", "МБ", "ГБ"};
     double value = bytes;
     int unit = 0;

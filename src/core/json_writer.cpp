@@ -4,28 +4,24 @@
 
 namespace tessaro {
 
-void JsonWriter::separate()
-{
+void JsonWriter::separate() {
     if (needComma_) text_ += QLatin1Char(',');
 }
 
-JsonWriter &JsonWriter::open(char bracket)
-{
+JsonWriter &JsonWriter::open(char bracket) {
     separate();
     text_ += QLatin1Char(bracket);
     needComma_ = false;
     return *this;
 }
 
-JsonWriter &JsonWriter::close(char bracket)
-{
+JsonWriter &JsonWriter::close(char bracket) {
     text_ += QLatin1Char(bracket);
     needComma_ = true;
     return *this;
 }
 
-JsonWriter &JsonWriter::key(const char *name)
-{
+JsonWriter &JsonWriter::key(const char *name) {
     separate();
     text_ += QLatin1Char('"');
     text_ += QLatin1String(name);
@@ -34,12 +30,11 @@ JsonWriter &JsonWriter::key(const char *name)
     return *this;
 }
 
-JsonWriter &JsonWriter::value(QStringView text)
-{
+JsonWriter &JsonWriter::value(QStringView text) {
     static const char hex[] = "0123456789abcdef";
     separate();
     text_ += QLatin1Char('"');
-    qsizetype plain = 0;  // start of the run that needs no escaping
+    qsizetype plain = 0; // start of the run that needs no escaping
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         if (c >= 0x20 && c != '"' && c != '\\') continue;
@@ -59,14 +54,15 @@ JsonWriter &JsonWriter::value(QStringView text)
     return *this;
 }
 
-JsonWriter &JsonWriter::value(int number)
-{
+JsonWriter &JsonWriter::value(int number) {
     separate();
     text_ += QString::number(number);
     needComma_ = true;
     return *this;
 }
 
-QJsonObject JsonWriter::object() const { return QJsonDocument::fromJson(text_.toUtf8()).object(); }
+QJsonObject JsonWriter::object() const {
+    return QJsonDocument::fromJson(text_.toUtf8()).object();
+}
 
 } // namespace tessaro

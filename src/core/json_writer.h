@@ -19,6 +19,8 @@ public:
     JsonWriter &key(const char *name);
     JsonWriter &value(QStringView text);
     JsonWriter &value(int number);
+    JsonWriter &field(const char *name, QStringView text) { return key(name).value(text); }
+    JsonWriter &field(const char *name, int number) { return key(name).value(number); }
 
     // The object written so far (the writer must have closed it).
     QJsonObject object() const;

@@ -14,16 +14,15 @@ namespace tessaro {
 
 // Calls body(i) once for every i in [0, count), in no particular order and possibly on several
 // threads; returns when all calls have returned. Each thread gets at least `minPerThread` items.
-template <class Body>
-void parallelFor(qsizetype count, qsizetype minPerThread, const Body &body)
-{
+template <class Body> void parallelFor(qsizetype count, qsizetype minPerThread, const Body &body) {
     constexpr qsizetype kChunk = 64;
     const qsizetype cores = std::max(1u, std::thread::hardware_concurrency());
     const qsizetype threads = std::clamp<qsizetype>(count / std::max<qsizetype>(1, minPerThread), 1, cores);
     std::atomic<qsizetype> next{0};
     const auto work = [&] {
         for (qsizetype begin; (begin = next.fetch_add(kChunk)) < count;)
-            for (qsizetype i = begin; i < std::min(begin + kChunk, count); ++i) body(i);
+            for (qsizetype i = begin; i < std::min(begin + kChunk, count); ++i)
+                body(i);
     };
 
     std::vector<std::thread> helpers;
@@ -31,11 +30,12 @@ void parallelFor(qsizetype count, qsizetype minPerThread, const Body &body)
         try {
             helpers.emplace_back(work);
         } catch (const std::system_error &) {
-            break;  // no thread to be had: the others share the work
+            break; // no thread to be had: the others share the work
         }
     }
     work();
-    for (std::thread &helper : helpers) helper.join();
+    for (std::thread &helper : helpers)
+        helper.join();
 }
 
 } // namespace tessaro

@@ -6,8 +6,7 @@ namespace tessaro {
 
 namespace {
 
-int hexValue(char c)
-{
+int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -16,8 +15,7 @@ int hexValue(char c)
 
 } // namespace
 
-std::optional<QString> percentDecoded(const QString &text)
-{
+std::optional<QString> percentDecoded(const QString &text) {
     if (!text.contains(QLatin1Char('%'))) return text;
     const QByteArray in = text.toUtf8();
     QByteArray out;

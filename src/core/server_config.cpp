@@ -8,17 +8,17 @@ namespace tessaro {
 
 namespace {
 
-QString remarksOf(const QJsonObject &json) { return json.value(QLatin1String("remarks")).toString(); }
+QString remarksOf(const QJsonObject &json) {
+    return json.value(QLatin1String("remarks")).toString();
+}
 
-QString nameOf(const QJsonObject &json, int index)
-{
+QString nameOf(const QJsonObject &json, int index) {
     const QString name = cleanName(remarksOf(json));
     return name.isEmpty() ? QStringLiteral("Сервер ") + QString::number(index + 1) : name;
 }
 
 // A decimal text with an optional sign, as the port is sometimes written; 0 when it is not one.
-int portFromText(QStringView text)
-{
+int portFromText(QStringView text) {
     const bool negative = text.startsWith(QLatin1Char('-'));
     if (negative || text.startsWith(QLatin1Char('+'))) text = text.mid(1);
     if (text.isEmpty() || text.size() > 9) return 0;
@@ -31,8 +31,7 @@ int portFromText(QStringView text)
 }
 
 // An integer port or a decimal text; 0 when there is none.
-int portOf(const QJsonValue &value)
-{
+int portOf(const QJsonValue &value) {
     if (value.isString()) return portFromText(value.toString());
     const double number = value.toDouble();
     return number >= 1 && number <= INT_MAX && number == double(int(number)) ? int(number) : 0;
@@ -45,12 +44,9 @@ ServerConfig::ServerConfig(QJsonObject json_, int index)
     , json(std::move(json_))
     , name(nameOf(json, index))
     , country(countryCode(remarksOf(json)))
-    , proto(protoOf(json))
-{
-}
+    , proto(protoOf(json)) {}
 
-QList<Endpoint> ServerConfig::endpoints() const
-{
+QList<Endpoint> ServerConfig::endpoints() const {
     QList<Endpoint> result;
     const QJsonArray outbounds = json.value(QLatin1String("outbounds")).toArray();
     for (const QJsonValue &outbound : outbounds) {

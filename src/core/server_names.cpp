@@ -16,25 +16,28 @@ namespace {
 constexpr char32_t kFirstRegionalIndicator = 0x1F1E6;
 constexpr char32_t kLastRegionalIndicator = 0x1F1FF;
 
-bool isRegionalIndicator(char32_t c) { return c >= kFirstRegionalIndicator && c <= kLastRegionalIndicator; }
-
-// Flags, emoji and their joiners go; digits, "#", "*", "©", "®" (Emoji below U+2000) stay.
-bool isEmojiPart(char32_t c)
-{
-    if (c <= 0x2000) return false;  // nothing at or below U+2000 has Emoji_Presentation
-    if (isRegionalIndicator(c) || c == 0xFE0F || c == 0x200D) return true;
-    return u_hasBinaryProperty(UChar32(c), UCHAR_EMOJI_PRESENTATION)
-           || u_hasBinaryProperty(UChar32(c), UCHAR_EMOJI);
+bool isRegionalIndicator(char32_t c) {
+    return c >= kFirstRegionalIndicator && c <= kLastRegionalIndicator;
 }
 
-bool isHorizontalSpace(char32_t c) { return c == '\t' || u_charType(UChar32(c)) == U_SPACE_SEPARATOR; }
+// Flags, emoji and their joiners go; digits, "#", "*", "©", "®" (Emoji below U+2000) stay.
+bool isEmojiPart(char32_t c) {
+    if (c <= 0x2000) return false; // nothing at or below U+2000 has Emoji_Presentation
+    if (isRegionalIndicator(c) || c == 0xFE0F || c == 0x200D) return true;
+    return u_hasBinaryProperty(UChar32(c), UCHAR_EMOJI_PRESENTATION) ||
+           u_hasBinaryProperty(UChar32(c), UCHAR_EMOJI);
+}
 
-bool isWhiteSpace(char32_t c) { return u_isUWhiteSpace(UChar32(c)); }
+bool isHorizontalSpace(char32_t c) {
+    return c == '\t' || u_charType(UChar32(c)) == U_SPACE_SEPARATOR;
+}
+
+bool isWhiteSpace(char32_t c) {
+    return u_isUWhiteSpace(UChar32(c));
+}
 
 // Calls `visit` with each scalar of the text; an unpaired surrogate is passed on as it is.
-template <class Visit>
-void forEachScalar(const QString &text, Visit visit)
-{
+template <class Visit> void forEachScalar(const QString &text, Visit visit) {
     const QChar *p = text.constData();
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -47,8 +50,7 @@ void forEachScalar(const QString &text, Visit visit)
     }
 }
 
-void appendScalar(QString &out, char32_t c)
-{
+void appendScalar(QString &out, char32_t c) {
     if (QChar::requiresSurrogates(c)) {
         out += QChar(QChar::highSurrogate(c));
         out += QChar(QChar::lowSurrogate(c));
@@ -63,44 +65,40 @@ struct CountryMatcher {
     QRegularExpression regex;
     QHash<QString, QString> codeOf;
 
-    CountryMatcher()
-    {
+    CountryMatcher() {
         QStringList alternatives;
         for (const auto &[name, code] : countryNames()) {
             alternatives << QRegularExpression::escape(name);
             codeOf.insert(name, code);
         }
-        regex.setPattern(QStringLiteral("(?<!\\p{L})(") + alternatives.join(QLatin1Char('|'))
-                         + QStringLiteral(")(?!\\p{L})"));
-        regex.optimize();  // compile now so that concurrent matches only read
+        regex.setPattern(QStringLiteral("(?<!\\p{L})(") + alternatives.join(QLatin1Char('|')) +
+                         QStringLiteral(")(?!\\p{L})"));
+        regex.optimize(); // compile now so that concurrent matches only read
     }
 };
 
-const QHash<QString, QString> &netNames()
-{
+const QHash<QString, QString> &netNames() {
     static const QHash<QString, QString> names = {
-        {"ws", "WebSocket"}, {"grpc", "gRPC"},   {"tcp", "TCP"},           {"raw", "TCP"},  {"xhttp", "XHTTP"},
-        {"httpupgrade", "HTTPUpgrade"}, {"h2", "HTTP/2"}, {"kcp", "mKCP"}, {"quic", "QUIC"},
+        {"ws", "WebSocket"}, {"grpc", "gRPC"},   {"tcp", "TCP"},
+        {"raw", "TCP"},      {"xhttp", "XHTTP"}, {"httpupgrade", "HTTPUpgrade"},
+        {"h2", "HTTP/2"},    {"kcp", "mKCP"},    {"quic", "QUIC"},
     };
     return names;
 }
 
-const QHash<QString, QString> &secNames()
-{
+const QHash<QString, QString> &secNames() {
     static const QHash<QString, QString> names = {{"tls", "TLS"}, {"reality", "Reality"}};
     return names;
 }
 
-const QStringList &knownProtocols()
-{
+const QStringList &knownProtocols() {
     static const QStringList protocols = {"vless", "vmess", "trojan", "shadowsocks", "hysteria2"};
     return protocols;
 }
 
 } // namespace
 
-QString cleanName(const QString &text)
-{
+QString cleanName(const QString &text) {
     QString kept;
     kept.reserve(text.size());
     forEachScalar(text, [&](char32_t c) {
@@ -127,13 +125,14 @@ QString cleanName(const QString &text)
 
     qsizetype begin = 0;
     qsizetype end = collapsed.size();
-    while (begin < end && isHorizontalSpace(collapsed[begin].unicode())) ++begin;
-    while (end > begin && isHorizontalSpace(collapsed[end - 1].unicode())) --end;
+    while (begin < end && isHorizontalSpace(collapsed[begin].unicode()))
+        ++begin;
+    while (end > begin && isHorizontalSpace(collapsed[end - 1].unicode()))
+        --end;
     return collapsed.mid(begin, end - begin);
 }
 
-std::optional<QString> countryCode(const QString &text)
-{
+std::optional<QString> countryCode(const QString &text) {
     QString flag;
     forEachScalar(text, [&](char32_t c) {
         if (isRegionalIndicator(c) && flag.size() < 2)
@@ -147,8 +146,7 @@ std::optional<QString> countryCode(const QString &text)
     return matcher.codeOf.value(match.captured(1));
 }
 
-QString protoOf(const QJsonObject &document)
-{
+QString protoOf(const QJsonObject &document) {
     const QJsonArray outbounds = document.value(QLatin1String("outbounds")).toArray();
     for (const QJsonValue &value : outbounds) {
         const QJsonObject outbound = value.toObject();

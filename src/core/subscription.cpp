@@ -22,23 +22,20 @@ const QLatin1String kVlessPrefix("vless://");
 constexpr qsizetype kLinksPerThread = 500;
 
 // Regular expressions are compiled on construction so that concurrent matches only read them.
-QRegularExpression compiled(const QString &pattern, QRegularExpression::PatternOptions options = {})
-{
+QRegularExpression compiled(const QString &pattern, QRegularExpression::PatternOptions options = {}) {
     QRegularExpression regex(pattern, options | QRegularExpression::UseUnicodePropertiesOption);
     regex.optimize();
     return regex;
 }
 
-bool isAccountKey(const QString &upper)
-{
+bool isAccountKey(const QString &upper) {
     static const QRegularExpression key =
         compiled(QStringLiteral("^QD-[A-Z0-9]{4}-[A-Z0-9]{4}-[A-Z0-9]{4}$"));
     return key.match(upper).hasMatch();
 }
 
 // "tessaro://add/…", "anything://import/…": the rest of the text, percent-decoded when it can be.
-QString unwrapDeepLink(const QString &text)
-{
+QString unwrapDeepLink(const QString &text) {
     static const QRegularExpression deepLink =
         compiled(QStringLiteral("^[a-z0-9-]+://(add|import)/"), QRegularExpression::CaseInsensitiveOption);
     if (text.toLower().startsWith(QLatin1String("vless:"))) return text;
@@ -48,29 +45,27 @@ QString unwrapDeepLink(const QString &text)
     return percentDecoded(rest).value_or(rest);
 }
 
-bool isOneWebUrl(const QString &text)
-{
+bool isOneWebUrl(const QString &text) {
     static const QRegularExpression url =
         compiled(QStringLiteral("^https?://\\S+$"), QRegularExpression::CaseInsensitiveOption);
     return url.match(text).hasMatch();
 }
 
-bool isLineBreak(QChar c)
-{
+bool isLineBreak(QChar c) {
     const char16_t u = c.unicode();
     return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
-bool isHorizontalSpace(QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; }
+bool isHorizontalSpace(QChar c) {
+    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+}
 
-bool startsWithBrace(const QString &text)
-{
+bool startsWithBrace(const QString &text) {
     return text.startsWith(QLatin1Char('[')) || text.startsWith(QLatin1Char('{'));
 }
 
 // A document is usable when its outbounds name at least one protocol.
-bool hasProtocol(const QJsonObject &document)
-{
+bool hasProtocol(const QJsonObject &document) {
     const QJsonValue outbounds = document.value(QLatin1String("outbounds"));
     if (!outbounds.isArray()) return false;
     bool found = false;
@@ -82,8 +77,7 @@ bool hasProtocol(const QJsonObject &document)
 }
 
 // Xray JSON: one document or an array of documents; the usable ones in order.
-ServerList serversFromJson(const QString &text)
-{
+ServerList serversFromJson(const QString &text) {
     const QJsonDocument parsed = QJsonDocument::fromJson(text.toUtf8());
     QJsonArray documents;
     if (parsed.isObject()) {
@@ -97,21 +91,20 @@ ServerList serversFromJson(const QString &text)
     ServerList servers;
     for (const QJsonValue &value : std::as_const(documents)) {
         QJsonObject document = value.toObject();
-        if (hasProtocol(document)) servers << std::make_shared<const ServerConfig>(std::move(document), servers.size());
+        if (hasProtocol(document))
+            servers << std::make_shared<const ServerConfig>(std::move(document), servers.size());
     }
     return servers;
 }
 
 // Base64 in either alphabet, padding optional; characters outside the alphabet are skipped.
-QString decodedBase64(QString text)
-{
+QString decodedBase64(QString text) {
     text.replace(QLatin1Char('-'), QLatin1Char('+')).replace(QLatin1Char('_'), QLatin1Char('/'));
     return QString::fromUtf8(QByteArray::fromBase64(text.toLatin1()));
 }
 
 // The lines that start with "vless://", each trimmed of horizontal white space.
-QList<QStringView> vlessLines(const QString &text)
-{
+QList<QStringView> vlessLines(const QString &text) {
     QList<QStringView> lines;
     const QStringView all(text);
     qsizetype start = 0;
@@ -119,8 +112,10 @@ QList<QStringView> vlessLines(const QString &text)
         if (i < all.size() && !isLineBreak(all[i])) continue;
         qsizetype begin = start;
         qsizetype end = i;
-        while (begin < end && isHorizontalSpace(all[begin])) ++begin;
-        while (end > begin && isHorizontalSpace(all[end - 1])) --end;
+        while (begin < end && isHorizontalSpace(all[begin]))
+            ++begin;
+        while (end > begin && isHorizontalSpace(all[end - 1]))
+            --end;
         const QStringView line = all.mid(begin, end - begin);
         if (line.startsWith(kVlessPrefix)) lines << line;
         start = i + 1;
@@ -130,8 +125,7 @@ QList<QStringView> vlessLines(const QString &text)
 
 } // namespace
 
-std::optional<KeyInput> parseKeyInput(const QString &input)
-{
+std::optional<KeyInput> parseKeyInput(const QString &input) {
     QString text = input.trimmed();
     if (text.isEmpty()) return std::nullopt;
 
@@ -146,8 +140,7 @@ std::optional<KeyInput> parseKeyInput(const QString &input)
     return std::nullopt;
 }
 
-Expected<ServerList, SubError> parseSubscription(const QString &body)
-{
+Expected<ServerList, SubError> parseSubscription(const QString &body) {
     QString text = body;
     text.remove(QChar(0xFEFF));
     text = text.trimmed();
@@ -161,7 +154,8 @@ Expected<ServerList, SubError> parseSubscription(const QString &body)
 
     const QList<QStringView> lines = vlessLines(text);
     std::vector<std::optional<QJsonObject>> documents(lines.size());
-    parallelFor(lines.size(), kLinksPerThread, [&](qsizetype i) { documents[i] = vlessToConfig(lines[i].toString()); });
+    parallelFor(lines.size(), kLinksPerThread,
+                [&](qsizetype i) { documents[i] = vlessToConfig(lines[i].toString()); });
 
     // Entries are numbered among the converted links only.
     std::vector<int> indexOf(documents.size(), -1);
@@ -171,7 +165,8 @@ Expected<ServerList, SubError> parseSubscription(const QString &body)
 
     ServerList servers(converted);
     parallelFor(lines.size(), kLinksPerThread, [&](qsizetype i) {
-        if (documents[i]) servers[indexOf[i]] = std::make_shared<const ServerConfig>(std::move(*documents[i]), indexOf[i]);
+        if (documents[i])
+            servers[indexOf[i]] = std::make_shared<const ServerConfig>(std::move(*documents[i]), indexOf[i]);
     });
     if (servers.isEmpty()) return unexpected(SubError::empty());
     return servers;

@@ -14,69 +14,66 @@ namespace {
 
 using Params = QHash<QString, QString>;
 
-QString param(const Params &params, const char *name, const QString &fallback = {})
-{
+QString param(const Params &params, const char *name, const QString &fallback = {}) {
     const auto it = params.constFind(QLatin1String(name));
     return it == params.cend() ? fallback : *it;
 }
 
 // "type" and "security" fall back on empty values too.
-QString nonEmptyParam(const Params &params, const char *name, const QString &fallback)
-{
+QString nonEmptyParam(const Params &params, const char *name, const QString &fallback) {
     const QString value = param(params, name);
     return value.isEmpty() ? fallback : value;
 }
 
-void writeStreamSettings(JsonWriter &out, const Params &params, const QString &host)
-{
+void writeStreamSettings(JsonWriter &out, const Params &params, const QString &host) {
     const QString network = nonEmptyParam(params, "type", QStringLiteral("tcp"));
     const QString security = nonEmptyParam(params, "security", QStringLiteral("none"));
     const QString fingerprint = param(params, "fp", QStringLiteral("chrome"));
     const QString path = param(params, "path", QStringLiteral("/"));
     const QString hostHeader = param(params, "host");
 
-    out.beginObject().key("network").value(network).key("security").value(security);
+    out.beginObject().field("network", network).field("security", security);
     if (security == QLatin1String("reality")) {
         out.key("realitySettings")
             .beginObject()
-            .key("serverName").value(param(params, "sni"))
-            .key("fingerprint").value(fingerprint)
-            .key("publicKey").value(param(params, "pbk"))
-            .key("shortId").value(param(params, "sid"))
-            .key("spiderX").value(param(params, "spx"))
+            .field("serverName", param(params, "sni"))
+            .field("fingerprint", fingerprint)
+            .field("publicKey", param(params, "pbk"))
+            .field("shortId", param(params, "sid"))
+            .field("spiderX", param(params, "spx"))
             .endObject();
     } else if (security == QLatin1String("tls")) {
         out.key("tlsSettings")
             .beginObject()
-            .key("serverName").value(param(params, "sni", host))
-            .key("fingerprint").value(fingerprint);
+            .field("serverName", param(params, "sni", host))
+            .field("fingerprint", fingerprint);
         const QString alpn = param(params, "alpn");
         if (!alpn.isEmpty()) {
             out.key("alpn").beginArray();
-            for (QStringView protocol : QStringView(alpn).split(QLatin1Char(','))) out.value(protocol);
+            for (QStringView protocol : QStringView(alpn).split(QLatin1Char(',')))
+                out.value(protocol);
             out.endArray();
         }
         out.endObject();
     }
 
     if (network == QLatin1String("ws")) {
-        out.key("wsSettings").beginObject().key("path").value(path).key("host").value(hostHeader).endObject();
+        out.key("wsSettings").beginObject().field("path", path).field("host", hostHeader).endObject();
     } else if (network == QLatin1String("grpc")) {
-        out.key("grpcSettings").beginObject().key("serviceName").value(param(params, "serviceName")).endObject();
+        out.key("grpcSettings").beginObject().field("serviceName", param(params, "serviceName")).endObject();
     } else if (network == QLatin1String("xhttp")) {
         out.key("xhttpSettings")
             .beginObject()
-            .key("path").value(path)
-            .key("host").value(hostHeader)
-            .key("mode").value(param(params, "mode", QStringLiteral("auto")))
+            .field("path", path)
+            .field("host", hostHeader)
+            .field("mode", param(params, "mode", QStringLiteral("auto")))
             .endObject();
     }
     out.endObject();
 }
 
 // The user id is sometimes percent-encoded twice by the panels that make the links.
-QString userId(const QUrl &url)
-{
+QString userId(const QUrl &url) {
     const QString raw = url.userName(QUrl::FullyEncoded);
     const QString once = percentDecoded(raw).value_or(raw);
     return percentDecoded(once).value_or(once);
@@ -84,42 +81,53 @@ QString userId(const QUrl &url)
 
 } // namespace
 
-std::optional<QJsonObject> vlessToConfig(const QString &link)
-{
+std::optional<QJsonObject> vlessToConfig(const QString &link) {
     const QUrl url(QStringLiteral("http") + link.mid(5), QUrl::TolerantMode);
     if (!url.isValid()) return std::nullopt;
     // The ASCII (punycode) form is what the core can resolve.
     QString host = url.host(QUrl::FullyEncoded);
-    while (host.startsWith(QLatin1Char('['))) host.remove(0, 1);
-    while (host.endsWith(QLatin1Char(']'))) host.chop(1);
+    while (host.startsWith(QLatin1Char('[')))
+        host.remove(0, 1);
+    while (host.endsWith(QLatin1Char(']')))
+        host.chop(1);
     if (host.isEmpty()) return std::nullopt;
 
     Params params;
     const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
-    for (const auto &[name, value] : items) params.insert(name, value);  // the last one wins
+    for (const auto &[name, value] : items)
+        params.insert(name, value); // the last one wins
 
     QString name = url.fragment(QUrl::FullyDecoded);
     if (name.isEmpty()) name = host;
 
     JsonWriter out;
-    out.beginObject().key("remarks").value(name).key("outbounds").beginArray();
+    out.beginObject().field("remarks", name).key("outbounds").beginArray();
 
-    out.beginObject().key("tag").value(u"proxy").key("protocol").value(u"vless");
-    out.key("settings").beginObject().key("vnext").beginArray().beginObject()
-        .key("address").value(host)
-        .key("port").value(url.port(443))
-        .key("users").beginArray().beginObject()
-        .key("id").value(userId(url))
-        .key("encryption").value(param(params, "encryption", QStringLiteral("none")))
-        .key("flow").value(param(params, "flow"))
-        .endObject().endArray()
-        .endObject().endArray().endObject();
+    out.beginObject().field("tag", u"proxy").field("protocol", u"vless");
+    out.key("settings")
+        .beginObject()
+        .key("vnext")
+        .beginArray()
+        .beginObject()
+        .field("address", host)
+        .field("port", url.port(443))
+        .key("users")
+        .beginArray()
+        .beginObject()
+        .field("id", userId(url))
+        .field("encryption", param(params, "encryption", QStringLiteral("none")))
+        .field("flow", param(params, "flow"))
+        .endObject()
+        .endArray()
+        .endObject()
+        .endArray()
+        .endObject();
     out.key("streamSettings");
     writeStreamSettings(out, params, host);
     out.endObject();
 
-    out.beginObject().key("tag").value(u"direct").key("protocol").value(u"freedom").endObject();
-    out.beginObject().key("tag").value(u"block").key("protocol").value(u"blackhole").endObject();
+    out.beginObject().field("tag", u"direct").field("protocol", u"freedom").endObject();
+    out.beginObject().field("tag", u"block").field("protocol", u"blackhole").endObject();
     out.endArray().endObject();
     return out.object();
 }

@@ -8,9 +8,9 @@ using namespace tessaro;
 
 namespace {
 
-TEST(JsonString, CompactUtf8WithSlashesUnescaped)
-{
-    const QJsonObject rule{{"process_path_regex", QJsonArray{"(?i)/steamapps/common/"}}, {"name", "Франкфурт"}};
+TEST(JsonString, CompactUtf8WithSlashesUnescaped) {
+    const QJsonObject rule{{"process_path_regex", QJsonArray{"(?i)/steamapps/common/"}},
+                           {"name", "Франкфурт"}};
     const QString text = jsonString(rule);
     EXPECT_TRUE(text.contains(QStringLiteral("\"(?i)/steamapps/common/\""))) << text.toStdString();
     EXPECT_TRUE(text.contains(QString::fromUtf8("Франкфурт")));
@@ -20,9 +20,9 @@ TEST(JsonString, CompactUtf8WithSlashesUnescaped)
     EXPECT_EQ(jsonString(QJsonObject{}), QStringLiteral("{}"));
 }
 
-TEST(DeepCopy, NestedContainersAreIndependent)
-{
-    const QJsonObject original{{"outbounds", QJsonArray{QJsonObject{{"tag", "proxy"}, {"ports", QJsonArray{1, 2}}}}}};
+TEST(DeepCopy, NestedContainersAreIndependent) {
+    const QJsonObject original{
+        {"outbounds", QJsonArray{QJsonObject{{"tag", "proxy"}, {"ports", QJsonArray{1, 2}}}}}};
     QJsonObject copy = deepCopy(original);
     ASSERT_EQ(copy, original);
 

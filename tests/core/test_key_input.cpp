@@ -14,8 +14,7 @@ const char *const kLink = "vless://3f1c9a6e-7b2d-4e0a-9c51-2d7f8e4b6a10@de1.exam
 const char *const kXrayObject =
     R"({"remarks":"x","outbounds":[{"protocol":"vless","settings":{}},{"protocol":"freedom"}]})";
 
-TEST(ParseKeyInput, Classification)
-{
+TEST(ParseKeyInput, Classification) {
     const QString link = QString::fromLatin1(kLink);
     const struct {
         QString text;
@@ -27,18 +26,20 @@ TEST(ParseKeyInput, Classification)
         {"QD-AB12-CD34-EF567", std::nullopt},
         {"key QD-AB12-CD34-EF56", std::nullopt},
         // subscription links keep their case
-        {"  https://Example.com/sub/AbC?x=1 \r\n", KeyInput{Kind::subscriptionUrl, "https://Example.com/sub/AbC?x=1"}},
+        {"  https://Example.com/sub/AbC?x=1 \r\n",
+         KeyInput{Kind::subscriptionUrl, "https://Example.com/sub/AbC?x=1"}},
         {"HTTP://example.com/s", KeyInput{Kind::subscriptionUrl, "HTTP://example.com/s"}},
         {"https://example.com/a b", std::nullopt},
-        {QString::fromUtf8("https://example.com/a\u00a0b"), std::nullopt},  // a no-break space is white space too
+        {QString::fromUtf8("https://example.com/a\u00a0b"),
+         std::nullopt}, // a no-break space is white space too
         {"ftp://example.com/sub", std::nullopt},
         // deep links, any scheme, "add" or "import"
         {"tessaro://add/https%3A%2F%2Fexample.com%2Fsub%2Ftok",
          KeyInput{Kind::subscriptionUrl, "https://example.com/sub/tok"}},
         {"Happ-2://IMPORT/https://example.com/s", KeyInput{Kind::subscriptionUrl, "https://example.com/s"}},
-        {"x://add/https%ZZexample.com", std::nullopt},  // undecodable: the raw rest, which is no URL
+        {"x://add/https%ZZexample.com", std::nullopt}, // undecodable: the raw rest, which is no URL
         {"x://add/" + QString::fromLatin1(QUrl::toPercentEncoding(link)), KeyInput{Kind::links, link}},
-        {"x://add/QD-AB12-CD34-EF56", std::nullopt},  // the key test is not repeated on the rest
+        {"x://add/QD-AB12-CD34-EF56", std::nullopt}, // the key test is not repeated on the rest
         {"vless://add/https://example.com", KeyInput{Kind::links, "vless://add/https://example.com"}},
         // links anywhere in the text, any case
         {"first line\n" + link + "\nlast line", KeyInput{Kind::links, "first line\n" + link + "\nlast line"}},

@@ -12,27 +12,33 @@ namespace {
 
 const QString kUuid = QStringLiteral("3f1c9a6e-7b2d-4e0a-9c51-2d7f8e4b6a10");
 
-QString link(const QString &host, const QString &name)
-{
+QString link(const QString &host, const QString &name) {
     return QStringLiteral("vless://%1@%2:443?type=tcp&security=reality&pbk=k#%3")
         .arg(kUuid, host, QString::fromLatin1(QUrl::toPercentEncoding(name)));
 }
 
-QStringList namesOf(const ServerList &servers)
-{
+QStringList namesOf(const ServerList &servers) {
     QStringList names;
-    for (const ServerPtr &server : servers) names << server->name;
+    for (const ServerPtr &server : servers)
+        names << server->name;
     return names;
 }
 
-QJsonObject object(const char *json) { return QJsonDocument::fromJson(json).object(); }
+QJsonObject object(const char *json) {
+    return QJsonDocument::fromJson(json).object();
+}
 
-QJsonObject proxyOf(const QJsonObject &document) { return document["outbounds"][0].toObject(); }
-QJsonObject streamOf(const QJsonObject &document) { return proxyOf(document)[u"streamSettings"].toObject(); }
-QJsonObject serverOf(const QJsonObject &document) { return proxyOf(document)[u"settings"][u"vnext"][0].toObject(); }
+QJsonObject proxyOf(const QJsonObject &document) {
+    return document["outbounds"][0].toObject();
+}
+QJsonObject streamOf(const QJsonObject &document) {
+    return proxyOf(document)[u"streamSettings"].toObject();
+}
+QJsonObject serverOf(const QJsonObject &document) {
+    return proxyOf(document)[u"settings"][u"vnext"][0].toObject();
+}
 
-TEST(ParseSubscription, BodyForms)
-{
+TEST(ParseSubscription, BodyForms) {
     const QString a = link("a.example.net", "A"), b = link("b.example.net", "B");
     const QString plain = a + "\n" + b;
     const QByteArray utf8 = plain.toUtf8();
@@ -42,25 +48,30 @@ TEST(ParseSubscription, BodyForms)
     const struct {
         const char *label;
         QString body;
-        QStringList names;  // empty: SubError::empty
+        QStringList names; // empty: SubError::empty
     } cases[] = {
         {"plain", plain, {"A", "B"}},
         {"plain with CRLF and indents", " " + a + "\r\n\t" + b + " \r\n", {"A", "B"}},
         {"byte-order mark", QChar(0xFEFF) + plain, {"A", "B"}},
         {"line and paragraph separators", a + QChar(0x2028) + b + QChar(0x2029), {"A", "B"}},
-        {"headers and other schemes skipped", "# profile-title: x\n\ntrojan://p@h:1#T\nss://abc#S\n" + a, {"A"}},
+        {"headers and other schemes skipped",
+         "# profile-title: x\n\ntrojan://p@h:1#T\nss://abc#S\n" + a,
+         {"A"}},
         {"upper-case prefix is not read", "VLESS://" + a.mid(8), {}},
         {"base64 standard", QString::fromLatin1(utf8.toBase64()), {"A", "B"}},
         {"base64 without padding",
-         QString::fromLatin1(utf8.toBase64(QByteArray::OmitTrailingEquals)), {"A", "B"}},
-        {"base64 url-safe", QString::fromLatin1(utf8.toBase64(QByteArray::Base64UrlEncoding
-                                                               | QByteArray::OmitTrailingEquals)),
+         QString::fromLatin1(utf8.toBase64(QByteArray::OmitTrailingEquals)),
          {"A", "B"}},
-        {"base64 in wrapped lines", QString::fromLatin1(utf8.toBase64()).insert(20, "\r\n").insert(50, "\n"),
+        {"base64 url-safe",
+         QString::fromLatin1(utf8.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)),
+         {"A", "B"}},
+        {"base64 in wrapped lines",
+         QString::fromLatin1(utf8.toBase64()).insert(20, "\r\n").insert(50, "\n"),
          {"A", "B"}},
         {"xray object", xray, {"J1"}},
         {"xray array, unusable documents dropped",
-         "[" + xray + R"(,{"outbounds":[{"tag":"x"}]},{"outbounds":[{"protocol":7}]},{"outbounds":"x"},)" + xray2 + "]",
+         "[" + xray + R"(,{"outbounds":[{"tag":"x"}]},{"outbounds":[{"protocol":7}]},{"outbounds":"x"},)" +
+             xray2 + "]",
          {"J1", "J2"}},
         {"xray array holding a non-object", "[" + xray + ",1]", {}},
         {"outbounds holding a non-object", R"({"outbounds":[{"protocol":"vless"},2]})", {}},
@@ -82,8 +93,7 @@ TEST(ParseSubscription, BodyForms)
     }
 }
 
-TEST(ParseSubscription, XrayDocumentKeptWhole)
-{
+TEST(ParseSubscription, XrayDocumentKeptWhole) {
     const QJsonObject document = object(R"({"remarks":"R","dns":{"servers":["1.1.1.1"]},
         "outbounds":[{"protocol":"vless","settings":{"vnext":[{"address":"h","port":1}]}}]})");
     const auto result = parseSubscription(QString::fromUtf8(QJsonDocument(document).toJson()));
@@ -91,8 +101,7 @@ TEST(ParseSubscription, XrayDocumentKeptWhole)
     EXPECT_EQ(result->at(0)->json, document);
 }
 
-TEST(ParseSubscription, EntriesAreNumberedAndGetFreshIds)
-{
+TEST(ParseSubscription, EntriesAreNumberedAndGetFreshIds) {
     const QString body = QStringLiteral("vless://u@a.example:1#%F0%9F%87%A9%F0%9F%87%AA\n"
                                         "vless://u@b.example:1?x=1#%E2%9A%A1\nvless://u@c.example:1#%20");
     const auto first = parseSubscription(body);
@@ -106,8 +115,7 @@ TEST(ParseSubscription, EntriesAreNumberedAndGetFreshIds)
     EXPECT_NE(first->at(0)->id, second->at(0)->id);
 }
 
-TEST(ParseSubscription, LargeBodiesKeepOrderAndNumbering)
-{
+TEST(ParseSubscription, LargeBodiesKeepOrderAndNumbering) {
     // Large bodies are converted on several threads; order and numbering must not show it.
     QStringList lines, hosts;
     for (int i = 0; i < 5000; ++i) {
@@ -127,12 +135,13 @@ TEST(ParseSubscription, LargeBodiesKeepOrderAndNumbering)
     }
 }
 
-TEST(VlessToConfig, RealityLinkDocument)
-{
-    const auto document = vlessToConfig(
-        "vless://" + kUuid + "@de1.example.net:8443?type=grpc&security=reality&sni=www.example.com&fp=firefox"
-        "&pbk=PUB&sid=6ba8&spx=%2Fspider&flow=xtls-rprx-vision&serviceName=svc&unknown=1#%F0%9F%87%A9%F0%9F%87%AA"
-        "%20Frankfurt");
+TEST(VlessToConfig, RealityLinkDocument) {
+    const auto document =
+        vlessToConfig("vless://" + kUuid +
+                      "@de1.example.net:8443?type=grpc&security=reality&sni=www.example.com&fp=firefox"
+                      "&pbk=PUB&sid=6ba8&spx=%2Fspider&flow=xtls-rprx-vision&serviceName=svc&unknown=1#%F0%"
+                      "9F%87%A9%F0%9F%87%AA"
+                      "%20Frankfurt");
     ASSERT_TRUE(document);
     EXPECT_EQ(*document, object(R"({
         "remarks": "🇩🇪 Frankfurt",
@@ -150,8 +159,7 @@ TEST(VlessToConfig, RealityLinkDocument)
         ]})"));
 }
 
-TEST(VlessToConfig, StreamSettings)
-{
+TEST(VlessToConfig, StreamSettings) {
     const struct {
         const char *query;
         const char *stream;
@@ -172,10 +180,13 @@ TEST(VlessToConfig, StreamSettings)
         {"type=grpc", R"({"network":"grpc","security":"none","grpcSettings":{"serviceName":""}})"},
         {"type=xhttp&path=/x&mode=packet-up", R"({"network":"xhttp","security":"none",
             "xhttpSettings":{"path":"/x","host":"","mode":"packet-up"}})"},
-        {"type=xhttp", R"({"network":"xhttp","security":"none","xhttpSettings":{"path":"/","host":"","mode":"auto"}})"},
-        {"type=httpupgrade&security=TLS", R"({"network":"httpupgrade","security":"TLS"})"},  // exact comparisons
+        {"type=xhttp",
+         R"({"network":"xhttp","security":"none","xhttpSettings":{"path":"/","host":"","mode":"auto"}})"},
+        {"type=httpupgrade&security=TLS",
+         R"({"network":"httpupgrade","security":"TLS"})"}, // exact comparisons
         {"type=WS", R"({"network":"WS","security":"none"})"},
-        {"type=ws&path=/a+b&path=/last", R"({"network":"ws","security":"none","wsSettings":{"path":"/last","host":""}})"},
+        {"type=ws&path=/a+b&path=/last",
+         R"({"network":"ws","security":"none","wsSettings":{"path":"/last","host":""}})"},
         {"type=ws&path=/a+b", R"({"network":"ws","security":"none","wsSettings":{"path":"/a+b","host":""}})"},
         {"type=ws&path", R"({"network":"ws","security":"none","wsSettings":{"path":"","host":""}})"},
     };
@@ -186,8 +197,7 @@ TEST(VlessToConfig, StreamSettings)
     }
 }
 
-TEST(VlessToConfig, AddressUserAndName)
-{
+TEST(VlessToConfig, AddressUserAndName) {
     const struct {
         QString link;
         const char *address;
@@ -201,8 +211,8 @@ TEST(VlessToConfig, AddressUserAndName)
         {"vless://u@[2001:db8::1]:443#v6", "2001:db8::1", 443, "u", "v6"},
         {"vless://u@[2001:db8::1]", "2001:db8::1", 443, "u", "2001:db8::1"},
         {"vless://h.example:1", "h.example", 1, "", "h.example"},
-        {"vless://a%2540b@h.example:1", "h.example", 1, "a@b", "h.example"},  // encoded twice
-        {"vless://a%25zz@h.example:1", "h.example", 1, "a%zz", "h.example"},  // second decoding fails
+        {"vless://a%2540b@h.example:1", "h.example", 1, "a@b", "h.example"}, // encoded twice
+        {"vless://a%25zz@h.example:1", "h.example", 1, "a%zz", "h.example"}, // second decoding fails
         {"vless://u@h.example:1#100%25%20sure", "h.example", 1, "u", "100% sure"},
         {"vless://u@h.example:1#" + QString::fromUtf8("Франкфурт 🇩🇪"), "h.example", 1, "u", "Франкфурт 🇩🇪"},
         {"vless://u@H.Example:1", "h.example", 1, "u", "h.example"},
@@ -219,15 +229,14 @@ TEST(VlessToConfig, AddressUserAndName)
     }
 }
 
-TEST(VlessToConfig, UnusableLinks)
-{
-    for (const char *bad : {"", "vless://", "vless://u@:443", "vless://u@h.example:99999", "vless://u@h.example:x",
-                               "vless:h.example", "vless://u@[::1", "vless://a b@c d:1"})
+TEST(VlessToConfig, UnusableLinks) {
+    for (const char *bad :
+         {"", "vless://", "vless://u@:443", "vless://u@h.example:99999", "vless://u@h.example:x",
+          "vless:h.example", "vless://u@[::1", "vless://a b@c d:1"})
         EXPECT_FALSE(vlessToConfig(QString::fromUtf8(bad))) << bad;
 }
 
-TEST(ServerNames, CleanName)
-{
+TEST(ServerNames, CleanName) {
     const struct {
         const char *text;
         const char *name;
@@ -235,23 +244,23 @@ TEST(ServerNames, CleanName)
         {"🇩🇪 Франкфурт  2", "Франкфурт 2"},
         {"  ⚡️Fast\t\tnode 🚀 ", "Fast node"},
         {"👨‍👩‍👧 Family", "Family"},
-        {"#1 © ® *", "#1 © ® *"},  // emoji below U+2000 stay
+        {"#1 © ® *", "#1 © ® *"}, // emoji below U+2000 stay
         {"A\u00a0\u00a0B", "A B"},
         {"tab\tkept", "tab\tkept"},
         {"🇺🇸🇺🇸", ""},
         {"", ""},
     };
-    for (const auto &c : cases) EXPECT_EQ(cleanName(QString::fromUtf8(c.text)), QString::fromUtf8(c.name)) << c.text;
+    for (const auto &c : cases)
+        EXPECT_EQ(cleanName(QString::fromUtf8(c.text)), QString::fromUtf8(c.name)) << c.text;
 }
 
-TEST(ServerNames, CountryCode)
-{
+TEST(ServerNames, CountryCode) {
     const struct {
         const char *text;
         std::optional<QString> code;
     } cases[] = {
         {"🇩🇪 Франкфурт", "de"},
-        {"Amsterdam 🇫🇮🇩🇪", "fi"},  // the first flag wins over names
+        {"Amsterdam 🇫🇮🇩🇪", "fi"}, // the first flag wins over names
         {"Франкфурт-1", "de"},
         {"ФРАНКФУРТ", "de"},
         {"server (London)", "gb"},
@@ -266,11 +275,11 @@ TEST(ServerNames, CountryCode)
         {"🇦", std::nullopt},
         {"", std::nullopt},
     };
-    for (const auto &c : cases) EXPECT_EQ(countryCode(QString::fromUtf8(c.text)), c.code) << c.text;
+    for (const auto &c : cases)
+        EXPECT_EQ(countryCode(QString::fromUtf8(c.text)), c.code) << c.text;
 }
 
-TEST(ServerNames, ProtoSummary)
-{
+TEST(ServerNames, ProtoSummary) {
     const struct {
         const char *document;
         const char *proto;
@@ -287,11 +296,11 @@ TEST(ServerNames, ProtoSummary)
         {R"({"outbounds":[{"protocol":"VLESS"}]})", ""},
         {R"({"outbounds":{}})", ""},
     };
-    for (const auto &c : cases) EXPECT_EQ(protoOf(object(c.document)), QString::fromUtf8(c.proto)) << c.document;
+    for (const auto &c : cases)
+        EXPECT_EQ(protoOf(object(c.document)), QString::fromUtf8(c.proto)) << c.document;
 }
 
-TEST(ServerConfig, Endpoints)
-{
+TEST(ServerConfig, Endpoints) {
     const ServerConfig server(object(R"({"outbounds":[
         {"protocol":"vless","settings":{"vnext":[{"address":"a.example","port":443},{"address":"b.example","port":"8443"}],
                                         "servers":[{"address":"ignored","port":1}]}},
@@ -309,8 +318,7 @@ TEST(ServerConfig, Endpoints)
 }
 
 // Any bytes in: an answer comes back, no crash and no hang.
-TEST(ParseSubscription, HostileInput)
-{
+TEST(ParseSubscription, HostileInput) {
     const QString longLine = "vless://u@h.example:1#" + QString(10'000'000, QLatin1Char('a'));
     const struct {
         const char *label;
@@ -318,7 +326,8 @@ TEST(ParseSubscription, HostileInput)
         qsizetype servers;
     } cases[] = {
         {"invalid UTF-8", QString::fromUtf8("vless://u@h.example:1#\xff\xfe\xc0\n\xed\xa0\x80"), 1},
-        {"NUL bytes", QString::fromUtf8(QByteArray("vless://u\0@h.example:1\n\0\0vless://u@h.example:1#\0", 46)), 1},
+        {"NUL bytes",
+         QString::fromUtf8(QByteArray("vless://u\0@h.example:1\n\0\0vless://u@h.example:1#\0", 46)), 1},
         {"10 MB line", longLine, 1},
         {"10 MB of base64 junk", QString(10'000'000, QLatin1Char('Q')), 0},
         {"deeply nested JSON", QString(200'000, QLatin1Char('[')) + QString(200'000, QLatin1Char(']')), 0},
