@@ -17,6 +17,7 @@ namespace tessaro {
 namespace {
 
 constexpr int kRestartDelayMs = 3000;
+constexpr int kEndGraceMs = 1000;  // at destruction, for a terminated proxy to end by itself
 constexpr int kSecretBytes = 16;
 constexpr const char *kLogFile = "tgws.log";
 constexpr const char *kLogMaxMb = "2";
@@ -52,6 +53,11 @@ TgProxy::TgProxy(QObject *parent)
     if (validSecret(config.secret)) return;
     config.secret = newSecret();
     save();
+}
+
+TgProxy::~TgProxy() {
+    stop();
+    for (QProcess *p : findChildren<QProcess *>()) p->waitForFinished(kEndGraceMs);
 }
 
 void TgProxy::save() const {

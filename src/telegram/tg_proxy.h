@@ -25,6 +25,8 @@ public:
 
     // Loads telegram.json, or makes a fresh secret and writes it. Starts nothing.
     explicit TgProxy(QObject *parent = nullptr);
+    // Stops the proxy and gives the stopped processes a moment to end before they are killed.
+    ~TgProxy() override;
 
     // (Re)starts the proxy with the current secret; fails silently. While enabled, an exit of the
     // proxy is followed by a new start 3 seconds later.
