@@ -32,8 +32,10 @@ QCoro::Task<QList<std::optional<int>>> pingServers(ServerList servers) {
     QList<std::optional<int>> best(servers.size());
     if (targets.empty()) co_return best;
 
-    const auto latencies = co_await QtConcurrent::run(
+    // Named, not a temporary inside co_await: GCC 12 mis-destroys such temporaries.
+    QFuture<std::vector<std::optional<int>>> probing = QtConcurrent::run(
         [targets = std::move(targets)] { return probeAll(targets, kProbeTimeoutMs, physicalInterfaceIndex()); });
+    const auto latencies = co_await probing;
     for (std::size_t k = 0; k < latencies.size(); ++k) {
         auto &b = best[owner[k]];
         if (latencies[k] && (!b || *latencies[k] < *b)) b = latencies[k];
@@ -86,7 +88,8 @@ QStringList resolveAll(const std::vector<std::string> &hosts) {
 QCoro::Task<QStringList> resolveIPv4(QStringList hosts) {
     std::vector<std::string> names;
     for (const auto &h : hosts.mid(0, kMaxResolvedHosts)) names.push_back(h.toStdString());
-    co_return co_await QtConcurrent::run([names = std::move(names)] { return resolveAll(names); });
+    QFuture<QStringList> resolving = QtConcurrent::run([names = std::move(names)] { return resolveAll(names); });
+    co_return co_await resolving;
 }
 
 } // namespace tessaro

@@ -93,14 +93,12 @@ QCoro::Task<std::optional<QString>> Updater::download(QUrl url, std::function<vo
     }
 
     ReplyPtr reply(network().get(makeRequest(url, kArchiveTimeout, true)));
-    qint64 received = 0, expected = -1;
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, [&](qint64 r, qint64 total) {
-        received = r;
-        expected = total;
-    });
+    // Counted here rather than from downloadProgress, which Qt holds back between bursts.
+    qint64 received = 0;
     bool written = true;
     QObject::connect(reply.get(), &QIODevice::readyRead, reply.get(), [&] {
         const QByteArray chunk = reply->readAll();
+        received += chunk.size();
         written = written && file.write(chunk) == chunk.size();
     });
 
@@ -114,15 +112,23 @@ QCoro::Task<std::optional<QString>> Updater::download(QUrl url, std::function<vo
             bytes = received;
             changed.restart();
         }
-        if (changed.elapsed() > watch.stall.count()) reply->abort();
+        if (changed.elapsed() > watch.stall.count()) {
+            // Queued: aborting finishes the reply, which resumes this coroutine and ends the timer.
+            timer.stop();
+            QMetaObject::invokeMethod(reply.get(), &QNetworkReply::abort, Qt::QueuedConnection);
+            return;
+        }
+        const qint64 expected = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         if (expected >= 1 && progress) progress(int(received * 100 / expected));
     });
     timer.start(watch.tick);
     co_await reply.get();
     timer.stop();
 
-    const QByteArray rest = reply->readAll();
-    written = written && file.write(rest) == rest.size();
+    if (reply->isOpen()) {
+        const QByteArray rest = reply->readAll();
+        written = written && file.write(rest) == rest.size();
+    }
     file.close();
     if (reply->error() != QNetworkReply::NoError || httpStatus(*reply) != 200 || !written ||
         file.error() != QFile::NoError) {
@@ -154,19 +160,24 @@ QCoro::Task<Expected<PreparedUpdate, QString>> Updater::prepare(UpdateInfo info,
     const QString folder = tempRoot + QStringLiteral("/tessaro-update-") + newId();
     const QString package = folder + QLatin1Char('/') + QLatin1String(kPackageFolder);
     bool unpacked = false;
-    if (!tempRoot.isEmpty() && QDir().mkpath(folder))
-        unpacked = co_await QtConcurrent::run([a = *archive, folder] { return unpackZip(a, folder); });
+    if (!tempRoot.isEmpty() && QDir().mkpath(folder)) {
+        // Named, not a temporary inside co_await: GCC 12 mis-destroys such temporaries.
+        QFuture<bool> unpacking = QtConcurrent::run(unpackZip, *archive, folder);
+        unpacked = co_await unpacking;
+    }
     if (!unpacked || !QFileInfo(package).isDir()) {
         if (!tempRoot.isEmpty()) QDir(tempRoot).removeRecursively();
         co_return unexpected(kUnpackFailed);
     }
-    co_return PreparedUpdate{replacementScript(*installed, package, tempRoot, QCoreApplication::applicationPid())};
+    co_return PreparedUpdate{*installed, package, tempRoot};
 }
 
 QCoro::Task<std::optional<QString>> Updater::install(UpdateInfo info, std::function<void(QString)> progress) {
     const auto prepared = co_await prepare(std::move(info), std::move(progress), paths::installDir());
     if (!prepared) co_return prepared.error();
-    if (!startDetachedScript(prepared->script)) co_return kLaunchFailed;
+    const QString script =
+        replacementScript(prepared->installed, prepared->package, prepared->tempRoot, QCoreApplication::applicationPid());
+    if (!startDetachedScript(script)) co_return kLaunchFailed;
     QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
     co_return std::nullopt;
 }

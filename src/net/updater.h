@@ -35,9 +35,12 @@ struct DownloadWatch {
     std::chrono::milliseconds stall{45000};
 };
 
-// An update ready to take over: the script that swaps the folders and starts the new copy.
+// An update ready to take over: the unpacked "Tessaro" folder, the private temporary folder that
+// holds it, and the install folder it replaces.
 struct PreparedUpdate {
-    QString script;
+    QString installed;
+    QString package;
+    QString tempRoot;
 };
 
 struct Updater {
@@ -51,7 +54,7 @@ struct Updater {
     // with nothing changed.
     static QCoro::Task<std::optional<QString>> install(UpdateInfo info, std::function<void(QString)> progress);
 
-    // Every step of `install` up to the script, for the install folder `installed` (absent: a copy
+    // Every step of `install` up to the replacement script, for the install folder `installed` (absent: a copy
     // the package manager owns).
     static QCoro::Task<Expected<PreparedUpdate, QString>> prepare(UpdateInfo info, std::function<void(QString)> progress,
                                                                   std::optional<QString> installed,

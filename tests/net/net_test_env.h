@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QDir>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -22,7 +23,11 @@ public:
     void SetUp() override {
         dir_ = std::make_unique<QTemporaryDir>();
         for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"})
-            qputenv(name, (dir_->path() + '/' + QLatin1String(name)).toUtf8());
+        {
+            const QString path = dir_->path() + '/' + QLatin1String(name);
+            QDir().mkpath(path);
+            qputenv(name, path.toUtf8());
+        }
         qputenv("TESSARO_WEB_ORIGIN", "http://127.0.0.1:1");
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");  // no keyring: the file fallback is used
         static int argc = 1;

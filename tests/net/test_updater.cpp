@@ -1,0 +1,262 @@
+// Self-update against the fake website: the manifest check, the watched download, the digest, the
+// archive checks, and the replacement script run on a temporary install folder.
+
+#include "net_test_env.h"
+
+#include "fixtures/fake_backend.h"
+#include "fixtures/zip_writer.h"
+#include "net/update_swap.h"
+#include "net/updater.h"
+
+#include "platform/paths.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+using namespace tessaro;
+using namespace tessaro::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+Answer bytes(int status, const std::string &body, const std::string &type = "application/zip") {
+    Answer a;
+    a.status = status;
+    a.body = body;
+    a.contentType = type;
+    return a;
+}
+
+std::string sha256(const std::string &data) {
+    return QCryptographicHash::hash(QByteArray::fromStdString(data), QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+void writeFile(const QString &path, const QByteArray &content, bool executable = false) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    if (executable) f.setPermissions(f.permissions() | QFile::ExeOwner);
+}
+
+QByteArray readFile(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A new "Tessaro" folder whose bin/tessaro, once started, writes `launchedMark`.
+std::string newRelease(const QString &launchedMark) {
+    const std::string launcher = "#!/bin/sh\necho new > \"$(dirname \"$0\")/../../launched\"\n";
+    return makeZip({{"Tessaro/", "", ZipEntry::Kind::folder, 0755},
+                    {"Tessaro/bin/tessaro", launcher, ZipEntry::Kind::file, 0755},
+                    {"Tessaro/share/tessaro/version", "1.6.0", ZipEntry::Kind::file, 0644},
+                    {"Tessaro/.tessaro-portable", "", ZipEntry::Kind::file, 0644}});
+}
+
+TEST(IsNewer, NumericPositionByPosition) {
+    const std::tuple<const char *, const char *, bool> cases[] = {
+        {"1.5.4", "1.5.4", false}, {"1.5.5", "1.5.4", true},   {"1.6", "1.5.4", true},
+        {"2.0.0", "1.5.4", true},  {"1.5.3", "1.5.4", false},  {"1.10", "1.9", true},
+        {"1.5.4.1", "1.5.4", true}, {"1.5.4.0", "1.5.4", false}, {"1..6", "1.5", true},
+        {"1.x.9", "1.0.8", true},  {"", "0", false},
+    };
+    for (const auto &[a, b, newer] : cases)
+        EXPECT_EQ(Updater::isNewer(QString::fromUtf8(a), QString::fromUtf8(b)), newer) << a << " vs " << b;
+}
+
+class Update : public ::testing::Test {
+protected:
+    void SetUp() override { setWebOrigin(site.origin()); }
+
+    std::string url(const std::string &path) const { return site.origin() + path; }
+    UpdateInfo info(const std::string &archivePath, const std::string &digest) const {
+        return {QStringLiteral("1.6.0"), QString::fromStdString(url(archivePath)), QString::fromStdString(digest)};
+    }
+    Expected<PreparedUpdate, QString> prepare(const UpdateInfo &i, std::optional<QString> installed = QString("/x"),
+                                              DownloadWatch watch = {}) {
+        texts.clear();
+        return run(Updater::prepare(i, [this](const QString &t) { texts << t; }, installed, watch));
+    }
+    static QStringList leftovers() {
+        return QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    }
+
+    FakeBackend site;
+    QStringList texts;
+};
+
+TEST_F(Update, CheckOffersOnlyNewerCompleteManifests) {
+    const std::pair<Answer, bool> cases[] = {
+        {bytes(200, R"({"version": "1.5.4", "url": "https://x/a.zip", "sha256": "ab"})"), false},
+        {bytes(200, R"({"version": "1.5.5", "url": "https://x/a.zip", "sha256": "ab"})"), true},
+        {bytes(404, R"({"version": "2.0", "url": "https://x/a.zip", "sha256": "ab"})"), true},  // status unread
+        {bytes(200, R"({"version": "1.6.0", "url": "https://x/a.zip"})"), false},
+        {bytes(404, "<html>no</html>", "text/html"), false},
+    };
+    for (const auto &[answer, offered] : cases) {
+        site.on("GET", "/app/latest-linux.json", answer);
+        EXPECT_EQ(run(Updater::check()).has_value(), offered) << answer.body;
+    }
+    setWebOrigin("http://127.0.0.1:" + std::to_string(refusedPort()));
+    EXPECT_FALSE(run(Updater::check()));
+}
+
+TEST_F(Update, FailuresBeforeAnythingIsReplaced) {
+    const std::string good = newRelease(QStringLiteral("/nonexistent"));
+    const std::string noTessaro = makeZip({{"Other/bin/tessaro", "x", ZipEntry::Kind::file, 0755}});
+    site.on("GET", "/good.zip", bytes(200, good));
+    site.on("GET", "/missing.zip", bytes(404, "<html>no</html>", "text/html"));
+    site.on("GET", "/garbage.zip", bytes(200, "this is not a zip"));
+    site.on("GET", "/other.zip", bytes(200, noTessaro));
+
+    struct Case {
+        const char *name;
+        UpdateInfo info;
+        std::optional<QString> installed;
+        const char *message;
+    };
+    const QString download = QStringLiteral("Не удалось скачать обновление — проверьте интернет и попробуйте ещё раз");
+    const QString unpack = QStringLiteral("Не удалось распаковать обновление");
+    const Case cases[] = {
+        {"bad url", {"1.6.0", "http://[bad", "ab"}, QString("/x"), "Неверная ссылка обновления"},
+        {"package manager copy", info("/good.zip", sha256(good)), std::nullopt,
+         "Обновите Tessaro через менеджер пакетов"},
+        {"404 page", info("/missing.zip", ""), QString("/x"), nullptr},
+        {"refused", {"1.6.0", QString::fromStdString("http://127.0.0.1:" + std::to_string(refusedPort()) + "/a.zip"), ""},
+         QString("/x"), nullptr},
+        {"digest mismatch", info("/good.zip", sha256(good + "x")), QString("/x"), "Файл обновления повреждён — попробуйте позже"},
+        {"not a zip", info("/garbage.zip", sha256("this is not a zip")), QString("/x"), nullptr},
+        {"no Tessaro folder", info("/other.zip", sha256(noTessaro)), QString("/x"), nullptr},
+    };
+    for (const auto &c : cases) {
+        const auto result = prepare(c.info, c.installed);
+        ASSERT_FALSE(result) << c.name;
+        const QString expected = c.message ? QString::fromUtf8(c.message)
+                                 : QString(c.name).startsWith("not") || QString(c.name).startsWith("no ") ? unpack
+                                                                                                           : download;
+        EXPECT_EQ(result.error(), expected) << c.name;
+        EXPECT_TRUE(leftovers().isEmpty()) << c.name << ": " << leftovers().join(' ').toStdString();
+    }
+}
+
+TEST_F(Update, ArchiveEntriesThatEscapeAreRefused) {
+    QTemporaryDir outside;
+    const std::vector<ZipEntry> evil[] = {
+        {{"Tessaro/bin/tessaro", "x", ZipEntry::Kind::file, 0755}, {"Tessaro/../../escaped", "x"}},
+        {{"Tessaro/bin/tessaro", "x", ZipEntry::Kind::file, 0755}, {outside.path().toStdString() + "/abs", "x"}},
+        {{"Tessaro/link", outside.path().toStdString(), ZipEntry::Kind::symlink}, {"Tessaro/link/through", "x"}},
+        {{"Tessaro/up", "../../..", ZipEntry::Kind::symlink}},
+    };
+    for (const auto &entries : evil) {
+        const std::string zip = makeZip(entries);
+        site.on("GET", "/evil.zip", bytes(200, zip));
+        const auto result = prepare(info("/evil.zip", sha256(zip)));
+        ASSERT_FALSE(result) << entries.back().path;
+        EXPECT_EQ(result.error(), QStringLiteral("Не удалось распаковать обновление"));
+        EXPECT_TRUE(QDir(outside.path()).isEmpty());
+    }
+}
+
+TEST_F(Update, StalledDownloadIsCancelled) {
+    Answer stalled = bytes(200, std::string(200000, 'z'));
+    stalled.stallHalfway = true;
+    site.on("GET", "/stall.zip", stalled);
+    QElapsedTimer timer;
+    timer.start();
+    const auto result = prepare(info("/stall.zip", "ab"), QString("/x"), {50ms, 600ms});
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), QStringLiteral("Не удалось скачать обновление — проверьте интернет и попробуйте ещё раз"));
+    EXPECT_LT(timer.elapsed(), 20000);  // a hang bound, not a speed check
+    // Progress was reported at the halfway mark before the watch gave up.
+    EXPECT_TRUE(texts.contains(QStringLiteral("Скачиваем 1.6.0… 50%"))) << texts.join('|').toStdString();
+}
+
+TEST_F(Update, SuccessfulPreparationAndReplacement) {
+    QTemporaryDir root;
+    // Quotes, spaces and shell syntax in the paths must reach the script as plain text.
+    const QString base = root.path() + QStringLiteral("/it's \"a\" $(touch pwned) dir");
+    const QString installed = base + QStringLiteral("/Tessaro");
+    const QString mark = base + QStringLiteral("/launched");
+    writeFile(installed + QStringLiteral("/.tessaro-portable"), "");
+    writeFile(installed + QStringLiteral("/bin/tessaro"), "#!/bin/sh\necho old > \"$0.ran\"\n", true);
+    writeFile(installed + QStringLiteral("/share/tessaro/version"), "1.5.4");
+
+    const std::string zip = newRelease(mark);
+    site.on("GET", "/good.zip", bytes(200, zip));
+    std::string upper = sha256(zip);
+    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);  // a digest in upper case matches
+    const auto prepared = prepare(info("/good.zip", upper), installed);
+    ASSERT_TRUE(prepared) << prepared.error().toStdString();
+    EXPECT_EQ(texts.first(), QStringLiteral("Скачиваем 1.6.0…"));
+    EXPECT_EQ(texts.last(), QStringLiteral("Устанавливаем…"));
+    EXPECT_EQ(leftovers().size(), 1);  // the unpacked copy only; the archive is gone
+
+    EXPECT_EQ(prepared->installed, installed);
+
+    // The script waits for the application to end: here a process about to.
+    QProcess quitter;
+    quitter.start(QStringLiteral("/bin/sleep"), {QStringLiteral("0.5")});
+    ASSERT_TRUE(quitter.waitForStarted());
+    ASSERT_TRUE(startDetachedScript(
+        replacementScript(installed, prepared->package, prepared->tempRoot, quitter.processId())));
+    EXPECT_FALSE(QFile::exists(mark));
+    quitter.waitForFinished();
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFile::exists(mark) && timer.elapsed() < 20000) QThread::msleep(20);
+    EXPECT_EQ(readFile(mark), "new\n");
+    EXPECT_EQ(readFile(installed + QStringLiteral("/share/tessaro/version")), "1.6.0");
+    EXPECT_EQ(QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+              (QStringList{"Tessaro", "launched"}));
+    EXPECT_FALSE(QFile::exists(root.path() + QStringLiteral("/pwned")));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("pwned")));
+    while (!leftovers().isEmpty() && timer.elapsed() < 20000) QThread::msleep(20);
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+// Runs a replacement script to its end.
+void runScript(const QString &script) {
+    QProcess sh;
+    sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
+    ASSERT_TRUE(sh.waitForFinished(20000));
+}
+
+TEST(ReplacementScript, KeepsTheOldCopyWhenTheNewOneCannotMove) {
+    QTemporaryDir root;
+    const QString installed = root.path() + QStringLiteral("/Tessaro");
+    writeFile(installed + QStringLiteral("/.tessaro-portable"), "");
+    writeFile(installed + QStringLiteral("/bin/tessaro"), "#!/bin/sh\ntouch \"$0.ran\"\n", true);
+    const QString temp = root.path() + QStringLiteral("/tmp");
+    QDir().mkpath(temp);
+    runScript(replacementScript(installed, temp + QStringLiteral("/missing/Tessaro"), temp, 999999999));
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFile::exists(installed + "/bin/tessaro.ran") && timer.elapsed() < 20000) QThread::msleep(20);
+    EXPECT_TRUE(QFile::exists(installed + "/bin/tessaro.ran"));  // the old copy is started again
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Tessaro"});
+}
+
+TEST(ReplacementScript, NeverTouchesAFolderWithoutTheMarker) {
+    QTemporaryDir root;
+    const QString installed = root.path() + QStringLiteral("/usr");
+    writeFile(installed + QStringLiteral("/bin/tessaro"), "#!/bin/sh\n", true);
+    const QString fresh = root.path() + QStringLiteral("/tmp/Tessaro");
+    writeFile(fresh + QStringLiteral("/bin/tessaro"), "#!/bin/sh\n", true);
+    runScript(replacementScript(installed, fresh, root.path() + QStringLiteral("/tmp"), 999999999));
+    EXPECT_EQ(readFile(installed + QStringLiteral("/bin/tessaro")), "#!/bin/sh\n");
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"usr"});
+}
+
+TEST(ShellQuote, SingleQuotedWords) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"plain", "'plain'"}, {"it's", "'it'\\''s'"}, {"$(x) `y` \"z\"", "'$(x) `y` \"z\"'"}, {"", "''"}};
+    for (const auto &[text, quoted] : cases) EXPECT_EQ(shellQuote(QString::fromUtf8(text)), QString::fromUtf8(quoted));
+}
+
+} // namespace
