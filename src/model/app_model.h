@@ -1,0 +1,411 @@
+#pragma once
+// The application's one observable state object: every window, the tray and tessaroctl read its
+// fields and act through its methods. It lives on the UI thread; its asynchronous methods are tasks
+// that suspend on network replies and on service calls run in the thread pool.
+//
+// The implementation is split by area: app_state.cpp (fields, start-up, toasts, switches),
+// demo.cpp, connection.cpp, subscriptions.cpp, account.cpp and split_tunnel.cpp.
+
+#include "clock.h"
+#include "local_sub.h"
+
+#include "core/server_config.h"
+#include "core/settings.h"
+#include "core/sub_error.h"
+#include "helper/helper_error.h"
+#include "net/api_records.h"
+#include "net/updater.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+#include <variant>
+
+class QTimer;
+
+namespace tessaro {
+
+class TgProxy;
+
+// The name of the local socket the running application holds ("pro.tessaro.mac").
+extern const char *const kAppId;
+// Whether another process holds the application's local socket.
+bool appIsRunning();
+
+// Display label of a well-known program stored by its executable name; absent for other names.
+std::optional<QString> appLabel(const QString &name);
+
+// The user message for a failure of connecting.
+using ConnectError = std::variant<SubError, HelperError, QString>;
+QString errorText(const ConnectError &error);
+
+// How long `loadMe` waits before attempt `attempt + 1`.
+std::chrono::seconds accountRetryDelay(int attempt);
+
+// The subscription-list signature that tells whether an account's subscriptions changed.
+QString subsSignature(const QList<Sub> &subs);
+
+class AppModel : public QObject {
+    Q_OBJECT
+
+public:
+    enum class VpnState { off, connecting, on, error };
+    Q_ENUM(VpnState)
+    enum class Tab { vpn, subs, telegram, settings, account };
+    Q_ENUM(Tab)
+    enum class WinView { full, mini };
+    Q_ENUM(WinView)
+    enum class ThemeChoice { dark, light };
+    Q_ENUM(ThemeChoice)
+    enum class Modal { qr, addKey, tgHow, offerAutostart, offerHelp, askAccount, uninstall, logout, runningApps };
+    Q_ENUM(Modal)
+
+    struct ModalSheet {
+        Modal kind;
+        QString url;  // qr only
+        bool operator==(const ModalSheet &) const = default;
+        // "qr" followed by the url for qr, the case name for the others.
+        QString identity() const;
+    };
+
+    struct Options {
+        SettingsStore *store = nullptr;  // required; outlives the model
+        std::optional<QString> token;    // the stored sign-in token, read before the model is made
+        QStringList arguments;           // the process arguments ("--demo SCENE")
+        double clockSpeed = 1.0;
+        TgProxy *tg = nullptr;  // the proxy manager; the model makes its own when absent
+    };
+
+    explicit AppModel(Options options, QObject *parent = nullptr);
+    ~AppModel() override;
+
+    // The token kept in the secret store, for Options::token.
+    static QCoro::Task<std::optional<QString>> storedToken();
+
+    // ---- observed fields ----
+    Q_PROPERTY(Tab tab MEMBER tab_ NOTIFY tabChanged)
+    Q_PROPERTY(bool onboarding MEMBER onboarding_ NOTIFY onboardingChanged)
+    Q_PROPERTY(QVariantMap me READ meMap NOTIFY meChanged)
+    Q_PROPERTY(QVariantList realSubs READ realSubsList NOTIFY realSubsChanged)
+    Q_PROPERTY(QVariantList localSubs READ localSubsList NOTIFY localSubsChanged)
+    Q_PROPERTY(QString selectedKey READ selectedKeyText NOTIFY selectedKeyChanged)
+    Q_PROPERTY(QVariantList servers READ serversList NOTIFY serversChanged)
+    Q_PROPERTY(QVariantMap pings READ pingsMap NOTIFY pingsChanged)
+    Q_PROPERTY(bool pingDone READ pingDone NOTIFY pingDoneChanged)
+    Q_PROPERTY(bool serversFailed READ serversFailed NOTIFY serversFailedChanged)
+    Q_PROPERTY(VpnState vpnState READ vpnState NOTIFY vpnStateChanged)
+    Q_PROPERTY(QString vpnError READ vpnError NOTIFY vpnErrorChanged)
+    Q_PROPERTY(QString vpnErrorCode READ vpnErrorCode NOTIFY vpnErrorCodeChanged)
+    Q_PROPERTY(QDateTime connectedAt READ connectedAt NOTIFY connectedAtChanged)
+    Q_PROPERTY(double down READ down NOTIFY downChanged)
+    Q_PROPERTY(double up READ up NOTIFY upChanged)
+    Q_PROPERTY(double total READ total NOTIFY totalChanged)
+    Q_PROPERTY(QVariantMap settings READ settingsMap NOTIFY settingsChanged)
+    Q_PROPERTY(bool lowPower READ lowPower WRITE setLowPower NOTIFY lowPowerChanged)
+    Q_PROPERTY(ThemeChoice theme READ theme WRITE setTheme NOTIFY themeChanged)
+    Q_PROPERTY(bool tgOn READ tgOn NOTIFY tgOnChanged)
+    Q_PROPERTY(bool autostartOn READ autostartOn NOTIFY autostartOnChanged)
+    Q_PROPERTY(WinView view READ view WRITE setView NOTIFY viewChanged)
+    Q_PROPERTY(bool sheetOpen READ sheetOpen WRITE setSheetOpen NOTIFY sheetOpenChanged)
+    Q_PROPERTY(bool sheetAtTop MEMBER sheetAtTop_)
+    Q_PROPERTY(QString modal READ modalIdentity NOTIFY modalChanged)
+    Q_PROPERTY(QString modalUrl READ modalUrl NOTIFY modalChanged)
+    Q_PROPERTY(QString toastText READ toastText NOTIFY toastTextChanged)
+    Q_PROPERTY(QVariantMap update READ updateMap NOTIFY updateChanged)
+    Q_PROPERTY(int introStep MEMBER introStep_ NOTIFY introStepChanged)
+    Q_PROPERTY(bool authRegister MEMBER authRegister_ NOTIFY authRegisterChanged)
+    Q_PROPERTY(bool authFromHome MEMBER authFromHome_)
+    Q_PROPERTY(QVariantMap link READ linkMap NOTIFY linkChanged)
+    Q_PROPERTY(bool linkRegister READ linkRegister NOTIFY linkRegisterChanged)
+    Q_PROPERTY(bool linkGoogle READ linkGoogle NOTIFY linkGoogleChanged)
+    // derived
+    Q_PROPERTY(QVariantMap currentSub READ currentSubMap NOTIFY subsChanged)
+    Q_PROPERTY(QVariantList subs READ subsList NOTIFY subsChanged)
+    Q_PROPERTY(bool canSwitchSub READ canSwitchSub NOTIFY subsChanged)
+    Q_PROPERTY(QString chosenServer READ chosenServerName NOTIFY chosenServerChanged)
+    Q_PROPERTY(bool isDemo READ isDemo CONSTANT)
+
+    // ---- typed reads ----
+    Tab tab() const { return tab_; }
+    bool onboarding() const { return onboarding_; }
+    const std::optional<Me> &me() const { return me_; }
+    const QList<Sub> &realSubs() const { return realSubs_; }
+    const QList<LocalSub> &localSubs() const { return localSubs_; }
+    const std::optional<QString> &selectedKey() const { return selectedKey_; }
+    const ServerList &servers() const { return servers_; }
+    const QHash<QString, int> &pings() const { return pings_; }
+    bool pingDone() const { return pingDone_; }
+    bool serversFailed() const { return serversFailed_; }
+    const QString &serversFor() const { return serversFor_; }
+    VpnState vpnState() const { return vpnState_; }
+    QString vpnError() const { return vpnError_; }
+    QString vpnErrorCode() const { return vpnErrorCode_; }
+    QDateTime connectedAt() const { return connectedAt_; }
+    double down() const { return down_; }
+    double up() const { return up_; }
+    double total() const { return total_; }
+    const Settings &settings() const { return settings_; }
+    bool lowPower() const { return lowPower_; }
+    ThemeChoice theme() const { return theme_; }
+    bool tgOn() const { return tgOn_; }
+    bool autostartOn() const { return autostartOn_; }
+    WinView view() const { return view_; }
+    bool sheetOpen() const { return sheetOpen_; }
+    QDateTime sheetChanged() const { return sheetChanged_; }
+    const std::optional<ModalSheet> &modal() const { return modal_; }
+    QString toastText() const { return toastText_.value_or(QString()); }
+    bool hasToast() const { return toastText_.has_value(); }
+    const std::optional<UpdateInfo> &update() const { return update_; }
+    int introStep() const { return introStep_; }
+    const std::optional<LinkStart> &link() const { return link_; }
+    bool linkRegister() const { return linkRegister_; }
+    bool linkGoogle() const { return linkGoogle_; }
+    bool isDemo() const { return isDemo_; }
+    bool signedIn() const { return token_.has_value(); }
+    TgProxy &tg() const { return *tg_; }
+    const Clock &clock() const { return clock_; }
+
+    // Subscriptions and server choice.
+    std::optional<Sub> accountSub() const;
+    std::optional<Sub> localSub() const;
+    std::optional<Sub> currentSub() const;
+    QList<Sub> subs() const;
+    bool canSwitchSub() const;
+    ServerPtr chosenServer() const;
+    bool isValid(const Sub &sub) const;
+
+    // ---- setters with side effects ----
+    void setTab(Tab tab);
+    void setOnboarding(bool on);
+    void setView(WinView view);
+    void setTheme(ThemeChoice theme);
+    void setLowPower(bool on);
+    void setSheetOpen(bool open);
+    void setSelectedKey(std::optional<QString> key);
+    void setSettings(Settings settings);
+    void setModal(std::optional<ModalSheet> modal);
+    void setIntroStep(int step);
+    void setAuthFromHome(bool on) { authFromHome_ = on; }
+
+    // ---- state and start-up ----
+    Q_INVOKABLE void bootstrap();
+    Q_INVOKABLE void toast(const QString &text);
+    Q_INVOKABLE void setTelegram(bool on);
+    Q_INVOKABLE void setAutostart(bool on);
+    // Stops the timers and every waiting loop (quitting, or the end of a headless run).
+    void shutdown();
+    // Tasks the model started that have not ended yet.
+    int pendingTasks() const { return pending_; }
+    // Runs when the application becomes active.
+    Q_INVOKABLE void becameActive();
+    // Whether the last start-up check found a newer version.
+    void setUpdate(std::optional<UpdateInfo> info);
+
+    // ---- connection ----
+    QCoro::Task<> toggle();
+    QCoro::Task<> connect();
+    QCoro::Task<> disconnect();
+    QCoro::Task<> reconnectIfOn();
+    QCoro::Task<> installHelper();
+    void noteToggle();
+    static QStringList otherVPNs();
+    static void connectLog(const QString &text);
+    static QString connectLogPath();
+
+    // ---- subscriptions ----
+    void loadServers(bool force);
+    QCoro::Task<> measurePing();
+    QCoro::Task<> chooseServer(QString name);
+    QCoro::Task<> selectSub(QString key);
+    QCoro::Task<std::optional<QString>> addKey(QString text);
+    QCoro::Task<> deleteLocal(QString id);
+
+    // ---- account and sync ----
+    QCoro::Task<std::optional<QString>> startLink(bool registering, bool google);
+    QString linkURL(const LinkStart &start) const;
+    void pollLink(LinkStart start);
+    Q_INVOKABLE void authBack();
+    QCoro::Task<> loadMe(int attempt);
+    QCoro::Task<> logout();
+    QCoro::Task<bool> refreshSubs();
+    Q_INVOKABLE void watchPurchase();
+    QCoro::Task<> syncSettings();
+    QCoro::Task<> pushSettings();
+    void applyRemote(QStringList sites, QStringList apps);
+    // Marks this user as a guest of onboarding (no account).
+    void setGuest(bool guest);
+
+    // ---- split tunnelling ----
+    QCoro::Task<> addApps(QStringList paths);
+    QCoro::Task<> remove(QString app);
+    QCoro::Task<std::optional<QString>> addSite(QString text);
+    QCoro::Task<> removeSite(QString site);
+    QStringList runningApps() const;
+    QCoro::Task<> uninstall();
+
+    // ---- QML-facing forms of the structured fields ----
+    QVariantMap meMap() const;
+    QVariantList realSubsList() const;
+    QVariantList localSubsList() const;
+    QString selectedKeyText() const { return selectedKey_.value_or(QString()); }
+    QVariantList serversList() const;
+    QVariantMap pingsMap() const;
+    QVariantMap settingsMap() const;
+    QString modalIdentity() const { return modal_ ? modal_->identity() : QString(); }
+    QString modalUrl() const { return modal_ ? modal_->url : QString(); }
+    QVariantMap updateMap() const;
+    QVariantMap linkMap() const;
+    QVariantMap currentSubMap() const;
+    QVariantList subsList() const;
+    QString chosenServerName() const;
+
+signals:
+    void tabChanged();
+    void onboardingChanged();
+    void meChanged();
+    void realSubsChanged();
+    void localSubsChanged();
+    void selectedKeyChanged();
+    void serversChanged();
+    void pingsChanged();
+    void pingDoneChanged();
+    void serversFailedChanged();
+    void vpnStateChanged();
+    void vpnErrorChanged();
+    void vpnErrorCodeChanged();
+    void connectedAtChanged();
+    void downChanged();
+    void upChanged();
+    void totalChanged();
+    void settingsChanged();
+    void lowPowerChanged();
+    void themeChanged();
+    void tgOnChanged();
+    void autostartOnChanged();
+    void viewChanged();
+    void sheetOpenChanged();
+    void modalChanged();
+    void toastTextChanged();
+    void updateChanged();
+    void introStepChanged();
+    void authRegisterChanged();
+    void linkChanged();
+    void linkRegisterChanged();
+    void linkGoogleChanged();
+    void subsChanged();
+    void chosenServerChanged();
+    // The application asks to be terminated (after a successful removal).
+    void quitRequested();
+
+private:
+    struct Totals {
+        double down = 0, up = 0;
+        QDateTime at;
+    };
+
+    template <class T, class Signal>
+    void assign(T &field, T value, Signal signal) {
+        if (field == value) return;
+        field = std::move(value);
+        emit(this->*signal)();
+    }
+    // Starts `task` as a main-thread task owned by the model.
+    void spawn(QCoro::Task<> task);
+    QTimer *startTimer(std::chrono::milliseconds interval, std::function<void()> tick);
+
+    // state
+    void setVpnState(VpnState state);
+    void setMe(std::optional<Me> me);
+    void setRealSubs(QList<Sub> subs);
+    void setLocalSubs(QList<LocalSub> subs);
+    void setServers(ServerList servers);
+    void setLink(std::optional<LinkStart> link);
+    void setTgOn(bool on);
+    QCoro::Task<> storeToken(std::optional<QString> token);
+    void demo(const QString &scene);
+    bool storedBool(const char *key) const;
+    void storeBool(const char *key, bool value);
+    double storedDouble(const char *key) const;
+
+    // connection
+    void startTraffic();
+    void stopTraffic();
+    void startExitWatch();
+    QCoro::Task<> sampleTraffic();
+    QCoro::Task<> checkExit();
+    QCoro::Task<> stopService();
+    QCoro::Task<> failConnect(ConnectError error, QStringList steps, qint64 t0);
+
+    // account
+    void signInCompleted();
+    QCoro::Task<> completeSignIn();
+    QCoro::Task<> uploadAfterPause(quint64 generation);
+    void settingsAssigned(const Settings &old);
+
+    Options options_;
+    Clock clock_;
+    SettingsStore &store_;
+    bool isDemo_ = false;
+    bool stopping_ = false;
+    int pending_ = 0;
+    std::optional<QString> token_;
+
+    Tab tab_ = Tab::vpn;
+    bool onboarding_ = true;
+    std::optional<Me> me_;
+    QList<Sub> realSubs_;
+    QList<LocalSub> localSubs_;
+    std::optional<QString> selectedKey_;
+    ServerList servers_;
+    QHash<QString, int> pings_;
+    bool pingDone_ = false;
+    bool serversFailed_ = false;
+    QString serversFor_;
+    VpnState vpnState_ = VpnState::off;
+    QString vpnError_;
+    QString vpnErrorCode_;
+    QDateTime connectedAt_;
+    double down_ = 0, up_ = 0, total_ = 0;
+    std::optional<Totals> lastTotals_;
+    QPointer<QTimer> trafficTimer_;
+    QPointer<QTimer> exitTimer_;
+    Settings settings_;
+    bool applyingRemote_ = false;
+    quint64 pushGeneration_ = 0;
+    QDateTime lastSettingsPull_;
+    bool lowPower_ = false;
+    ThemeChoice theme_ = ThemeChoice::dark;
+    std::unique_ptr<TgProxy> ownTg_;
+    TgProxy *tg_ = nullptr;
+    bool tgOn_ = false;
+    bool autostartOn_ = false;
+    WinView view_ = WinView::full;
+    bool sheetOpen_ = false;
+    bool sheetAtTop_ = true;
+    QDateTime sheetChanged_;
+    std::optional<ModalSheet> modal_;
+    QList<QDateTime> toggles_;
+    std::optional<QString> toastText_;
+    quint64 toastGeneration_ = 0;
+    std::optional<UpdateInfo> update_;
+    QPointer<QTimer> updateTimer_;
+    int introStep_ = 1;
+    bool authRegister_ = false;
+    bool authFromHome_ = false;
+    std::optional<LinkStart> link_;
+    bool linkRegister_ = false;
+    bool linkGoogle_ = false;
+    quint64 linkGeneration_ = 0;
+    QDateTime purchaseUntil_;
+    QPointer<QTimer> purchaseTimer_;
+    QDateTime lastFocusCheck_;
+};
+
+} // namespace tessaro

@@ -1,0 +1,353 @@
+// Fields, persistence, start-up, toasts and the Telegram and autostart switches.
+
+#include "app_model.h"
+#include "keys.h"
+
+#include "helper/helper.h"
+#include "net/api.h"
+#include "platform/secret_store.h"
+#include "telegram/autostart.h"
+#include "telegram/tg_proxy.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocalSocket>
+#include <QMetaEnum>
+#include <QTimer>
+#include <QtConcurrent>
+
+#include <QCoro/QCoroFuture>
+
+namespace tessaro {
+
+using namespace std::chrono_literals;
+
+const char *const kAppId = "pro.tessaro.mac";
+
+namespace {
+
+constexpr auto kToastShown = 2600ms;
+constexpr auto kFirstUpdateCheck = 3s;
+constexpr auto kUpdateInterval = std::chrono::hours(6);
+constexpr auto kFocusRefreshGap = 10s;
+constexpr int kStopTimeoutSeconds = 8;
+
+template <class E>
+QString enumKey(E value) {
+    return QString::fromLatin1(QMetaEnum::fromType<E>().valueToKey(int(value)));
+}
+
+QDateTime distantPast() { return QDateTime::fromMSecsSinceEpoch(0, Qt::UTC); }
+
+} // namespace
+
+bool appIsRunning() {
+    QLocalSocket socket;
+    socket.connectToServer(QString::fromLatin1(kAppId));
+    const bool up = socket.waitForConnected(500);
+    socket.abort();
+    return up;
+}
+
+QString AppModel::ModalSheet::identity() const {
+    return kind == Modal::qr ? QStringLiteral("qr") + url : enumKey(kind);
+}
+
+AppModel::AppModel(Options options, QObject *parent)
+    : QObject(parent), options_(std::move(options)), clock_(options_.clockSpeed), store_(*options_.store) {
+    isDemo_ = options_.arguments.contains(QStringLiteral("--demo"));
+    token_ = options_.token;
+    onboarding_ = !token_ && !storedBool(keys::guest);
+    if (token_) {
+        if (auto bytes = store_.data(QString::fromLatin1(keys::meCache)))
+            me_ = Me::fromJson(QJsonDocument::fromJson(*bytes).object());
+        if (me_) realSubs_ = me_->subs;
+    }
+    localSubs_ = LocalSub::load(store_);
+    if (const QString key = store_.string(QString::fromLatin1(keys::selectedSub)); !key.isEmpty()) selectedKey_ = key;
+    connectedAt_ = clock_.now();
+    settings_ = Settings::load(store_);
+    lastSettingsPull_ = distantPast();
+    lowPower_ = storedBool(keys::lowPower);
+    theme_ = store_.string(QString::fromLatin1(keys::theme)) == QLatin1String("light") ? ThemeChoice::light
+                                                                                        : ThemeChoice::dark;
+    if (options_.tg) {
+        tg_ = options_.tg;
+    } else {
+        ownTg_ = std::make_unique<TgProxy>();
+        tg_ = ownTg_.get();
+    }
+    autostartOn_ = Autostart::isOn();
+    view_ = store_.string(QString::fromLatin1(keys::view)) == QLatin1String("mini") ? WinView::mini : WinView::full;
+    sheetChanged_ = distantPast();
+    purchaseUntil_ = distantPast();
+    lastFocusCheck_ = distantPast();
+
+    tgOn_ = tg_->config.enabled;
+    tg_->onChange = [self = QPointer(this)](bool on) {
+        if (self) self->setTgOn(on);
+    };
+
+    // Derived values follow the fields they are computed from.
+    for (auto signal : {&AppModel::meChanged, &AppModel::realSubsChanged, &AppModel::localSubsChanged,
+                        &AppModel::selectedKeyChanged})
+        QObject::connect(this, signal, this, &AppModel::subsChanged);
+    QObject::connect(this, &AppModel::settingsChanged, this, &AppModel::chosenServerChanged);
+    QObject::connect(this, &AppModel::serversChanged, this, &AppModel::chosenServerChanged);
+}
+
+AppModel::~AppModel() {
+    if (tg_ && tg_->onChange) tg_->onChange = nullptr;
+}
+
+QCoro::Task<std::optional<QString>> AppModel::storedToken() {
+    auto token = co_await secretStore().read(QString::fromLatin1(kTokenKey));
+    if (token && token->isEmpty()) token.reset();
+    co_return token;
+}
+
+// ---- small helpers ----
+
+void AppModel::spawn(QCoro::Task<> task) {
+    ++pending_;
+    [](AppModel *self, QCoro::Task<> task) -> QCoro::Task<> {
+        co_await std::move(task);
+        --self->pending_;
+    }(this, std::move(task));
+}
+
+QTimer *AppModel::startTimer(std::chrono::milliseconds interval, std::function<void()> tick) {
+    auto *timer = new QTimer(this);
+    timer->setInterval(clock_.real(interval));
+    QObject::connect(timer, &QTimer::timeout, this, std::move(tick));
+    timer->start();
+    return timer;
+}
+
+bool AppModel::storedBool(const char *key) const {
+    return store_.string(QString::fromLatin1(key)) == QLatin1String("true");
+}
+
+void AppModel::storeBool(const char *key, bool value) {
+    store_.setString(QString::fromLatin1(key), value ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+double AppModel::storedDouble(const char *key) const { return store_.string(QString::fromLatin1(key)).toDouble(); }
+
+// ---- setters ----
+
+void AppModel::setTab(Tab tab) { assign(tab_, tab, &AppModel::tabChanged); }
+void AppModel::setOnboarding(bool on) { assign(onboarding_, on, &AppModel::onboardingChanged); }
+void AppModel::setIntroStep(int step) { assign(introStep_, step, &AppModel::introStepChanged); }
+void AppModel::setMe(std::optional<Me> me) { assign(me_, std::move(me), &AppModel::meChanged); }
+void AppModel::setRealSubs(QList<Sub> subs) { assign(realSubs_, std::move(subs), &AppModel::realSubsChanged); }
+void AppModel::setLink(std::optional<LinkStart> link) { assign(link_, std::move(link), &AppModel::linkChanged); }
+void AppModel::setTgOn(bool on) { assign(tgOn_, on, &AppModel::tgOnChanged); }
+void AppModel::setModal(std::optional<ModalSheet> modal) { assign(modal_, std::move(modal), &AppModel::modalChanged); }
+void AppModel::setUpdate(std::optional<UpdateInfo> info) { assign(update_, std::move(info), &AppModel::updateChanged); }
+
+void AppModel::setLocalSubs(QList<LocalSub> subs) {
+    assign(localSubs_, std::move(subs), &AppModel::localSubsChanged);
+}
+
+void AppModel::setServers(ServerList servers) {
+    if (servers_ == servers) return;
+    servers_ = std::move(servers);
+    emit serversChanged();
+}
+
+void AppModel::setVpnState(VpnState state) { assign(vpnState_, state, &AppModel::vpnStateChanged); }
+
+void AppModel::setView(WinView view) {
+    assign(view_, view, &AppModel::viewChanged);
+    if (!isDemo_) store_.setString(QString::fromLatin1(keys::view), enumKey(view));
+}
+
+void AppModel::setTheme(ThemeChoice theme) {
+    assign(theme_, theme, &AppModel::themeChanged);
+    if (!isDemo_) store_.setString(QString::fromLatin1(keys::theme), enumKey(theme));
+}
+
+void AppModel::setLowPower(bool on) {
+    assign(lowPower_, on, &AppModel::lowPowerChanged);
+    if (!isDemo_) storeBool(keys::lowPower, on);
+}
+
+void AppModel::setSheetOpen(bool open) {
+    if (sheetOpen_ == open) return;
+    sheetOpen_ = open;
+    sheetChanged_ = clock_.now();
+    emit sheetOpenChanged();
+}
+
+void AppModel::setSelectedKey(std::optional<QString> key) {
+    assign(selectedKey_, key, &AppModel::selectedKeyChanged);
+    if (key)
+        store_.setString(QString::fromLatin1(keys::selectedSub), *key);
+    else
+        store_.remove(QString::fromLatin1(keys::selectedSub));
+}
+
+void AppModel::setGuest(bool guest) { storeBool(keys::guest, guest); }
+
+// ---- start-up ----
+
+void AppModel::bootstrap() {
+    const QStringList &args = options_.arguments;
+    if (const auto at = args.indexOf(QStringLiteral("--demo")); at >= 0) {
+        demo(at + 1 < args.size() ? args[at + 1] : QStringLiteral("vpn"));
+        return;
+    }
+    if (tg_->config.enabled) tg_->spawn();
+    spawn(stopService());
+    if (token_) spawn(loadMe(0));
+    spawn([](AppModel *self) -> QCoro::Task<> {
+        co_await self->clock_.sleep(kFirstUpdateCheck);
+        if (self->stopping_) co_return;
+        self->setUpdate(co_await Updater::check());
+    }(this));
+    updateTimer_ = startTimer(kUpdateInterval, [this] {
+        spawn([](AppModel *self) -> QCoro::Task<> { self->setUpdate(co_await Updater::check()); }(this));
+    });
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        QObject::connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive) becameActive();
+        });
+    }
+}
+
+void AppModel::becameActive() {
+    spawn([](AppModel *self) -> QCoro::Task<> {
+        const QDateTime now = self->clock_.now();
+        if (self->lastFocusCheck_.msecsTo(now) <= std::chrono::milliseconds(kFocusRefreshGap).count()) co_return;
+        self->lastFocusCheck_ = now;
+        co_await self->refreshSubs();
+        co_await self->syncSettings();
+    }(this));
+}
+
+QCoro::Task<> AppModel::stopService() {
+    co_await QtConcurrent::run([] { (void)Helper::call(QJsonObject{{"cmd", "stop"}}, kStopTimeoutSeconds); });
+}
+
+void AppModel::shutdown() {
+    stopping_ = true;
+    ++linkGeneration_;
+    ++pushGeneration_;
+    ++toastGeneration_;
+    for (QTimer *timer : {trafficTimer_.data(), exitTimer_.data(), purchaseTimer_.data(), updateTimer_.data()})
+        delete timer;
+}
+
+// ---- toasts and switches ----
+
+void AppModel::toast(const QString &text) {
+    assign(toastText_, std::optional(text), &AppModel::toastTextChanged);
+    const quint64 generation = ++toastGeneration_;
+    spawn([](AppModel *self, quint64 generation) -> QCoro::Task<> {
+        co_await self->clock_.sleep(kToastShown);
+        if (generation == self->toastGeneration_)
+            self->assign(self->toastText_, std::optional<QString>(), &AppModel::toastTextChanged);
+    }(this, generation));
+}
+
+void AppModel::setTelegram(bool on) {
+    tg_->config.enabled = on;
+    tg_->save();
+    if (on)
+        tg_->spawn();
+    else
+        tg_->stop();
+    if (tg_->onChange) tg_->onChange(on);
+    setTgOn(on);
+    if (!on) return;
+    toast(QStringLiteral("Telegram без VPN включён — подключите Telegram кнопкой ниже"));
+    if (!autostartOn_ && !storedBool(keys::autostartAsked)) {
+        storeBool(keys::autostartAsked, true);
+        setModal(ModalSheet{Modal::offerAutostart, {}});
+    }
+}
+
+void AppModel::setAutostart(bool on) {
+    if (!Autostart::set(on)) {
+        toast(QStringLiteral("Не удалось изменить автозапуск"));
+        return;
+    }
+    assign(autostartOn_, on, &AppModel::autostartOnChanged);
+    toast(on ? QStringLiteral("Tessaro будет запускаться в трее вместе с системой")
+             : QStringLiteral("Автозапуск выключен"));
+}
+
+// ---- QML-facing forms ----
+
+namespace {
+
+QVariantMap subMap(const Sub &sub) { return sub.toJson().toVariantMap(); }
+
+} // namespace
+
+QVariantMap AppModel::meMap() const { return me_ ? me_->toJson().toVariantMap() : QVariantMap(); }
+
+QVariantList AppModel::realSubsList() const {
+    QVariantList list;
+    for (const auto &s : realSubs_) list << subMap(s);
+    return list;
+}
+
+QVariantList AppModel::localSubsList() const {
+    QVariantList list;
+    for (const auto &s : localSubs_) list << s.toJson().toVariantMap();
+    return list;
+}
+
+QVariantList AppModel::serversList() const {
+    QVariantList list;
+    for (const auto &s : servers_)
+        list << QVariantMap{{"id", s->id.toString(QUuid::WithoutBraces)},
+                            {"name", s->name},
+                            {"country", s->country.value_or(QString())},
+                            {"proto", s->proto}};
+    return list;
+}
+
+QVariantMap AppModel::pingsMap() const {
+    QVariantMap map;
+    for (auto it = pings_.begin(); it != pings_.end(); ++it) map.insert(it.key(), it.value());
+    return map;
+}
+
+QVariantMap AppModel::settingsMap() const {
+    return QVariantMap{{"excludedApps", settings_.excludedApps},
+                       {"directSites", settings_.directSites},
+                       {"server", settings_.server.value_or(QString())}};
+}
+
+QVariantMap AppModel::updateMap() const {
+    if (!update_) return {};
+    return {{"version", update_->version}, {"url", update_->url}, {"sha256", update_->sha256}};
+}
+
+QVariantMap AppModel::linkMap() const {
+    if (!link_) return {};
+    return {{"code", link_->code}, {"url", link_->url}};
+}
+
+QVariantMap AppModel::currentSubMap() const {
+    const auto sub = currentSub();
+    return sub ? subMap(*sub) : QVariantMap();
+}
+
+QVariantList AppModel::subsList() const {
+    QVariantList list;
+    for (const auto &s : subs()) list << subMap(s);
+    return list;
+}
+
+QString AppModel::chosenServerName() const {
+    const auto s = chosenServer();
+    return s ? s->name : QString();
+}
+
+} // namespace tessaro

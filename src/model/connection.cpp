@@ -1,0 +1,303 @@
+// Switching the tunnel on and off, and watching it while it runs.
+
+#include "app_model.h"
+
+#include "core/core_config.h"
+#include "helper/helper.h"
+#include "net/probes.h"
+#include "net/subscription_fetch.h"
+#include "net/traffic.h"
+#include "platform/other_vpns.h"
+#include "platform/paths.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+#include <QTimer>
+#include <QtConcurrent>
+
+#include <QCoro/QCoroFuture>
+
+namespace tessaro {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kToggleWindow = 12s;
+constexpr int kTogglesForHelp = 5;
+constexpr auto kHelpOfferDelay = 700ms;
+constexpr auto kTrafficInterval = 1000ms;
+constexpr auto kExitWatchInterval = 1500ms;
+constexpr auto kPingAfterConnect = 1500ms;
+constexpr int kStopTimeoutSeconds = 8;
+constexpr int kLogLines = 200;
+constexpr int kExitLineChars = 140;
+
+const QString kGenericFailure = QStringLiteral("Не удалось подключиться. Проверьте интернет и попробуйте ещё раз.");
+
+bool isIPv4(const QString &text) {
+    static const QRegularExpression ipv4(QStringLiteral("^\\d+(\\.\\d+){3}$"));
+    return ipv4.match(text).hasMatch();
+}
+
+// The error as the connection log writes it.
+QString describe(const ConnectError &error) {
+    if (const auto *h = std::get_if<HelperError>(&error)) return h->detail ? h->code + u' ' + *h->detail : h->code;
+    if (const auto *s = std::get_if<SubError>(&error)) {
+        switch (s->kind) {
+        case SubError::Kind::http: return QStringLiteral("http %1").arg(s->status);
+        case SubError::Kind::network: return QStringLiteral("network ") + s->description;
+        default: return s->code();
+        }
+    }
+    return std::get<QString>(error);
+}
+
+QString helperText(const HelperError &e) {
+    const QString &code = e.code;
+    if (code == QLatin1String(Helper::kServiceMissing) || code == QLatin1String(Helper::kServiceOutdated))
+        return QStringLiteral("Чтобы включать VPN, Tessaro ставит в систему своего помощника — один раз (и после "
+                              "крупных обновлений). Нажмите «Установить помощника» и введите пароль администратора.");
+    if (code == QLatin1String(Helper::kCancelled) || code == QLatin1String(Helper::kInstallFailed))
+        return QStringLiteral("Без помощника VPN не включится. Нажмите «Установить помощника» и введите пароль "
+                              "администратора.");
+    if (code == QLatin1String(Helper::kServiceTimeout) || code == QLatin1String(Helper::kServiceBadReply))
+        return QStringLiteral("Помощник Tessaro не отвечает. Нажмите «Установить помощника» — система спросит пароль и "
+                              "переустановит его.");
+    if (code == QLatin1String("xray_not_started"))
+        return QStringLiteral("Ядро VPN не запустилось. Перезапустите приложение и попробуйте ещё раз.");
+    if (code == QLatin1String("other_vpn"))
+        return QStringLiteral("Сейчас включён другой VPN: «") + e.detail.value_or(QString()) +
+               QStringLiteral("». Выключите его и нажмите кнопку ещё раз: два VPN одновременно мешают друг другу.");
+    if (code == QLatin1String("server_unreachable"))
+        return QStringLiteral("Сервер не отвечает. Выберите другую страну в списке или попробуйте чуть позже.");
+    if (code == QLatin1String("tun_slow"))
+        return QStringLiteral("Система слишком долго создаёт сетевой адаптер VPN. Нажмите кнопку ещё раз; если "
+                              "повторится — перезагрузите компьютер.");
+    if (code.contains(QLatin1String("sing-box")) || code.contains(QLatin1String("xray")))
+        return QStringLiteral("Не удалось запустить VPN: ") + code;
+    return kGenericFailure;
+}
+
+QString step(const QString &word, const QElapsedTimer &since) {
+    return QStringLiteral("%1 %2мс").arg(word).arg(since.elapsed());
+}
+
+} // namespace
+
+QString errorText(const ConnectError &error) {
+    if (const auto *s = std::get_if<SubError>(&error)) return s->userMessage();
+    if (const auto *h = std::get_if<HelperError>(&error)) return helperText(*h);
+    return kGenericFailure;
+}
+
+// ---- toggling ----
+
+QCoro::Task<> AppModel::toggle() {
+    if (vpnState_ == VpnState::connecting) co_return;
+    noteToggle();
+    if (vpnState_ == VpnState::on)
+        co_await disconnect();
+    else
+        co_await connect();
+}
+
+void AppModel::noteToggle() {
+    const QDateTime now = clock_.now();
+    toggles_ << now;
+    const qint64 window = std::chrono::milliseconds(kToggleWindow).count();
+    toggles_.removeIf([&](const QDateTime &t) { return t.msecsTo(now) > window; });
+    if (toggles_.size() < kTogglesForHelp) return;
+    toggles_.clear();
+    QTimer::singleShot(clock_.real(kHelpOfferDelay), this, [this] { setModal(ModalSheet{Modal::offerHelp, {}}); });
+}
+
+// ---- connecting ----
+
+QCoro::Task<> AppModel::connect() {
+    const auto sub = currentSub();
+    if (!sub) co_return;
+    if (isDemo_) {
+        setVpnState(VpnState::connecting);
+        co_await clock_.sleep(1500ms);
+        setVpnState(VpnState::on);
+        assign(connectedAt_, clock_.now(), &AppModel::connectedAtChanged);
+        co_return;
+    }
+    setVpnState(VpnState::connecting);
+    assign(vpnError_, QString(), &AppModel::vpnErrorChanged);
+    assign(vpnErrorCode_, QString(), &AppModel::vpnErrorCodeChanged);
+    QElapsedTimer t0;
+    t0.start();
+    QStringList steps;
+    const auto fail = [&](ConnectError error) { return failConnect(std::move(error), steps, t0.elapsed()); };
+
+    // The server list, downloaded unless it is already here for this source.
+    if (servers_.isEmpty() || serversFor_ != sub->sub) {
+        auto fetched = co_await fetchConfigs(sub->sub, store_);
+        if (!fetched) co_return co_await fail(fetched.error());
+        setServers(*fetched);
+        serversFor_ = sub->sub;
+    }
+    const ServerPtr server = chosenServer();
+    if (!server) co_return co_await fail(SubError::empty());
+
+    const QStringList others = co_await QtConcurrent::run(&AppModel::otherVPNs);
+    if (!others.isEmpty()) co_return co_await fail(HelperError{QStringLiteral("other_vpn"), others.join(u", ")});
+
+    // Addresses that must not go into the tunnel: the direct sites and the server itself.
+    QStringList bypass;
+    QStringList siteNames;
+    for (const auto &site : settings_.directSites)
+        if (!isIPv4(site)) siteNames << site;
+    if (!siteNames.isEmpty()) bypass = co_await resolveIPv4(siteNames);
+    QStringList hosts, hostNames;
+    for (const auto &e : server->endpoints())
+        if (!hosts.contains(e.host)) hosts << e.host;
+    for (const auto &h : hosts) (isIPv4(h) ? bypass : hostNames) << h;
+    if (!hostNames.isEmpty()) bypass << co_await resolveIPv4(hostNames);
+
+    const QJsonObject xray = buildXray(server->json, settings_.directSites);
+    const QJsonObject singbox = buildSingbox(settings_, bypass);
+
+    const HelperResult checked = co_await QtConcurrent::run(&Helper::check);
+    if (!checked) {
+        const QString &code = checked.error().code;
+        if (code != QLatin1String(Helper::kServiceMissing) && code != QLatin1String(Helper::kServiceOutdated))
+            co_return co_await fail(checked.error());
+        toast(QStringLiteral("Система спросит пароль — это нужно один раз, чтобы Tessaro мог включать VPN"));
+        const HelperResult installed = co_await QtConcurrent::run(&Helper::install);
+        if (!installed) co_return co_await fail(installed.error());
+    }
+    steps << step(QStringLiteral("подготовка"), t0);
+    const HelperResult started = co_await QtConcurrent::run([xray, singbox] { return Helper::start(xray, singbox); });
+    if (!started) co_return co_await fail(started.error());
+
+    steps << step(QStringLiteral("служба"), t0);
+    connectLog(QStringLiteral("OK ") + server->name + QStringLiteral(": ") + steps.join(QStringLiteral(", ")));
+    setVpnState(VpnState::on);
+    assign(connectedAt_, clock_.now(), &AppModel::connectedAtChanged);
+    startTraffic();
+    startExitWatch();
+    spawn([](AppModel *self) -> QCoro::Task<> {
+        co_await self->clock_.sleep(kPingAfterConnect);
+        if (!self->stopping_) co_await self->measurePing();
+    }(this));
+}
+
+QCoro::Task<> AppModel::failConnect(ConnectError error, QStringList steps, qint64 elapsedMs) {
+    steps << QStringLiteral("ошибка %1 %2мс").arg(describe(error)).arg(elapsedMs);
+    connectLog(QStringLiteral("FAIL: ") + steps.join(QStringLiteral(", ")));
+    co_await stopService();
+    setVpnState(VpnState::error);
+    const auto *helperError = std::get_if<HelperError>(&error);
+    assign(vpnErrorCode_, helperError ? helperError->code : QString(), &AppModel::vpnErrorCodeChanged);
+    assign(vpnError_, errorText(error), &AppModel::vpnErrorChanged);
+}
+
+QCoro::Task<> AppModel::disconnect() {
+    if (isDemo_) {
+        setVpnState(VpnState::off);
+        co_return;
+    }
+    stopTraffic();
+    delete exitTimer_.data();
+    co_await stopService();
+    setVpnState(VpnState::off);
+}
+
+QCoro::Task<> AppModel::reconnectIfOn() {
+    if (vpnState_ != VpnState::on) co_return;
+    co_await disconnect();
+    co_await connect();
+}
+
+QCoro::Task<> AppModel::installHelper() {
+    const HelperResult installed = co_await QtConcurrent::run(&Helper::install);
+    if (installed) {
+        toast(QStringLiteral("Помощник установлен — подключаемся"));
+        setVpnState(VpnState::off);
+        co_await connect();
+    } else if (installed.error().code == QLatin1String(Helper::kCancelled)) {
+        toast(QStringLiteral("Установка отменена — без пароля администратора VPN включить нельзя"));
+    } else {
+        toast(QStringLiteral("Не получилось — напишите в поддержку"));
+    }
+}
+
+// ---- while connected ----
+
+void AppModel::stopTraffic() {
+    delete trafficTimer_.data();
+    lastTotals_.reset();
+    assign(down_, 0.0, &AppModel::downChanged);
+    assign(up_, 0.0, &AppModel::upChanged);
+    assign(total_, 0.0, &AppModel::totalChanged);
+}
+
+void AppModel::startTraffic() {
+    stopTraffic();
+    trafficTimer_ = startTimer(kTrafficInterval, [this] { spawn(sampleTraffic()); });
+}
+
+QCoro::Task<> AppModel::sampleTraffic() {
+    const auto totals = co_await trafficTotals();
+    if (!totals || !trafficTimer_) co_return;
+    const QDateTime now = clock_.now();
+    if (lastTotals_) {
+        const double dt = std::max(0.5, double(lastTotals_->at.msecsTo(now)) / 1000.0);
+        assign(down_, std::max(0.0, (totals->down - lastTotals_->down) / dt), &AppModel::downChanged);
+        assign(up_, std::max(0.0, (totals->up - lastTotals_->up) / dt), &AppModel::upChanged);
+    }
+    assign(total_, totals->down + totals->up, &AppModel::totalChanged);
+    lastTotals_ = Totals{totals->down, totals->up, now};
+}
+
+void AppModel::startExitWatch() {
+    delete exitTimer_.data();
+    exitTimer_ = startTimer(kExitWatchInterval, [this] { spawn(checkExit()); });
+}
+
+QCoro::Task<> AppModel::checkExit() {
+    if (vpnState_ != VpnState::on) co_return;
+    const auto report = co_await QtConcurrent::run(&Helper::takeExit);
+    if (!report || vpnState_ != VpnState::on) co_return;
+    stopTraffic();
+    delete exitTimer_.data();
+    setVpnState(VpnState::error);
+    const QJsonValue core = report->value(QLatin1String("core"));
+    const QStringList lines =
+        report->value(QLatin1String("log")).toString().split(u'\n', Qt::SkipEmptyParts);
+    const QString last = lines.isEmpty() ? QString() : lines.last();
+    assign(vpnError_,
+           QStringLiteral("VPN остановился (") + (core.isString() ? core.toString() : QStringLiteral("ядро")) +
+               QStringLiteral("). ") + last.left(kExitLineChars),
+           &AppModel::vpnErrorChanged);
+}
+
+// ---- system and log ----
+
+QStringList AppModel::otherVPNs() { return tessaro::otherVPNs(); }
+
+QString AppModel::connectLogPath() { return paths::logsDir() + QStringLiteral("/connect.log"); }
+
+void AppModel::connectLog(const QString &text) {
+    const QString path = connectLogPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QStringList lines;
+    if (QFile file(path); file.open(QIODevice::ReadOnly))
+        lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    lines << QDateTime::currentDateTimeUtc().toString(Qt::ISODate) + u' ' + text;
+    if (lines.size() > kLogLines) lines = lines.mid(lines.size() - kLogLines);
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) return;
+    out.write((lines.join(u'\n') + u'\n').toUtf8());
+    out.commit();
+}
+
+} // namespace tessaro
