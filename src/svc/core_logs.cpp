@@ -19,20 +19,18 @@ void readLines(int fd, const std::string &core, CoreLogs &logs) {
     std::string pending;
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
         std::string_view chunk(buffer, static_cast<std::size_t>(n));
         for (std::size_t nl; (nl = chunk.find('\n')) != std::string_view::npos; chunk.remove_prefix(nl + 1)) {
-            pending.append(chunk.substr(0, std::min(nl, maxLineBytes - std::min(pending.size(), maxLineBytes))));
+            pending.append(
+                chunk.substr(0, std::min(nl, maxLineBytes - std::min(pending.size(), maxLineBytes))));
             logs.append(core, pending);
             pending.clear();
         }
         pending.append(chunk.substr(0, maxLineBytes - std::min(pending.size(), maxLineBytes)));
     }
-    if (!pending.empty())
-        logs.append(core, pending);
+    if (!pending.empty()) logs.append(core, pending);
     ::close(fd);
 }
 
@@ -56,12 +54,10 @@ std::string CoreLogs::joined(const std::string &core) const {
     std::lock_guard guard(lock_);
     std::string out;
     const auto it = lines_.find(core);
-    if (it == lines_.end())
-        return out;
+    if (it == lines_.end()) return out;
     bool first = true;
     for (const std::string &line : it->second) {
-        if (!first)
-            out += '\n';
+        if (!first) out += '\n';
         out += line;
         first = false;
     }
@@ -69,7 +65,9 @@ std::string CoreLogs::joined(const std::string &core) const {
 }
 
 void startOutputReader(int fd, std::string core, std::shared_ptr<CoreLogs> logs) {
-    std::thread([fd, core = std::move(core), logs = std::move(logs)] { readLines(fd, core, *logs); }).detach();
+    std::thread([fd, core = std::move(core), logs = std::move(logs)] {
+        readLines(fd, core, *logs);
+    }).detach();
 }
 
 std::string exitDetail(const CoreLogs &logs) {

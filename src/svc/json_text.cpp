@@ -19,8 +19,7 @@ bool nestsTooDeep(std::string_view text) {
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
-            if (++depth > maxDepth)
-                return true;
+            if (++depth > maxDepth) return true;
         } else if (c == ']' || c == '}') {
             --depth;
         }
@@ -31,11 +30,9 @@ bool nestsTooDeep(std::string_view text) {
 } // namespace
 
 std::optional<Json> parseJson(std::string_view text) {
-    if (nestsTooDeep(text))
-        return std::nullopt;
+    if (nestsTooDeep(text)) return std::nullopt;
     Json value = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded())
-        return std::nullopt;
+    if (value.is_discarded()) return std::nullopt;
     return value;
 }
 

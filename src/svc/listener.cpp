@@ -21,8 +21,7 @@ constexpr Millis acceptPause{10};
 
 int bindListener(std::uint16_t port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
+    if (fd < 0) return -1;
     const int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in addr{};
@@ -42,10 +41,8 @@ std::optional<std::string> readRequestLine(int fd) {
     char buffer[8192];
     for (;;) {
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::nullopt;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
         if (n == 0 || request.add(std::string_view(buffer, static_cast<std::size_t>(n))))
             return request.bytes();
     }
@@ -82,12 +79,13 @@ void serveConnection(int fd, ServiceState &state) {
         readRequestLine(fd);
     } else if (const auto line = readRequestLine(fd)) {
         ServiceCommands commands(state);
-        if (const auto reply = replyTo(*line, commands))
-            sendAll(fd, *reply);
+        if (const auto reply = replyTo(*line, commands)) sendAll(fd, *reply);
     }
     ::close(fd);
 }
 
-void startListener(std::shared_ptr<ServiceState> state) { std::thread(listen, std::move(state)).detach(); }
+void startListener(std::shared_ptr<ServiceState> state) {
+    std::thread(listen, std::move(state)).detach();
+}
 
 } // namespace tessaro::svc

@@ -15,11 +15,9 @@ int connectTcp(const std::string &ipv4, std::uint16_t port, std::chrono::millise
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
-    if (::inet_pton(AF_INET, ipv4.c_str(), &addr.sin_addr) != 1)
-        return -1;
+    if (::inet_pton(AF_INET, ipv4.c_str(), &addr.sin_addr) != 1) return -1;
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        return -1;
+    if (fd < 0) return -1;
     bool connected = ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
     if (!connected && errno == EINPROGRESS) {
         pollfd p{fd, POLLOUT, 0};
@@ -40,10 +38,8 @@ bool sendAll(int fd, std::string_view data) {
     while (!data.empty()) {
         const std::size_t chunk = std::min<std::size_t>(data.size(), INT_MAX);
         const ssize_t n = ::send(fd, data.data(), chunk, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
         data.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;

@@ -42,15 +42,16 @@ DiagRequest requestFor(const sockaddr_in &ours, const sockaddr_in &theirs) {
 std::optional<uid_t> peerUid(int connection) {
     sockaddr_in ours{}, theirs{};
     socklen_t len = sizeof ours;
-    if (::getsockname(connection, reinterpret_cast<sockaddr *>(&ours), &len) != 0 || ours.sin_family != AF_INET)
+    if (::getsockname(connection, reinterpret_cast<sockaddr *>(&ours), &len) != 0 ||
+        ours.sin_family != AF_INET)
         return std::nullopt;
     len = sizeof theirs;
-    if (::getpeername(connection, reinterpret_cast<sockaddr *>(&theirs), &len) != 0 || theirs.sin_family != AF_INET)
+    if (::getpeername(connection, reinterpret_cast<sockaddr *>(&theirs), &len) != 0 ||
+        theirs.sin_family != AF_INET)
         return std::nullopt;
 
     const int nl = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
-    if (nl < 0)
-        return std::nullopt;
+    if (nl < 0) return std::nullopt;
     setReceiveTimeout(nl, std::chrono::seconds(1));
     std::optional<uid_t> uid;
     const DiagRequest req = requestFor(ours, theirs);

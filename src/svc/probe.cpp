@@ -14,8 +14,7 @@ constexpr Millis answerTimeout{2500};
 
 bool answers(const ProbeEndpoint &endpoint) {
     const int fd = connectTcp(endpoint.address, endpoint.port, connectTimeout);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     setReceiveTimeout(fd, answerTimeout);
     bool ok = false;
     if (sendAll(fd, "HEAD / HTTP/1.1\r\nHost: " + endpoint.host + "\r\nConnection: close\r\n\r\n")) {
@@ -33,8 +32,7 @@ bool answers(const ProbeEndpoint &endpoint) {
 
 bool probeInternet(const std::vector<ProbeEndpoint> &endpoints) {
     for (const ProbeEndpoint &endpoint : endpoints) {
-        if (answers(endpoint))
-            return true;
+        if (answers(endpoint)) return true;
     }
     return false;
 }

@@ -20,9 +20,9 @@ std::vector<std::string> environmentWith(const std::vector<std::pair<std::string
         const std::string_view entry(*e);
         bool replaced = false;
         for (const auto &[name, value] : extra)
-            replaced = replaced || (entry.starts_with(name) && entry.size() > name.size() && entry[name.size()] == '=');
-        if (!replaced)
-            env.emplace_back(entry);
+            replaced = replaced ||
+                       (entry.starts_with(name) && entry.size() > name.size() && entry[name.size()] == '=');
+        if (!replaced) env.emplace_back(entry);
     }
     for (const auto &[name, value] : extra)
         env.push_back(name + "=" + value);
@@ -73,8 +73,7 @@ pid_t spawn(const std::string &program, std::vector<std::string> argv, std::vect
 
 std::pair<std::optional<LaunchedCore>, int> launchCore(const std::string &name, const Launch &launch) {
     int out[2], err[2];
-    if (::pipe2(out, O_CLOEXEC) != 0)
-        return {std::nullopt, errno};
+    if (::pipe2(out, O_CLOEXEC) != 0) return {std::nullopt, errno};
     if (::pipe2(err, O_CLOEXEC) != 0) {
         const int e = errno;
         ::close(out[0]);
@@ -83,7 +82,8 @@ std::pair<std::optional<LaunchedCore>, int> launchCore(const std::string &name, 
     }
     std::vector<std::string> argv{launch.program};
     argv.insert(argv.end(), launch.args.begin(), launch.args.end());
-    const pid_t pid = spawn(launch.program, std::move(argv), environmentWith(launch.extraEnv), out[1], err[1]);
+    const pid_t pid =
+        spawn(launch.program, std::move(argv), environmentWith(launch.extraEnv), out[1], err[1]);
     ::close(out[1]);
     ::close(err[1]);
     if (pid < 0) {
@@ -95,17 +95,14 @@ std::pair<std::optional<LaunchedCore>, int> launchCore(const std::string &name, 
 }
 
 bool hasEnded(CoreProcess &core) {
-    if (core.waitStatus)
-        return true;
+    if (core.waitStatus) return true;
     int status = 0;
-    if (::waitpid(core.pid, &status, WNOHANG) == core.pid)
-        core.waitStatus = status;
+    if (::waitpid(core.pid, &status, WNOHANG) == core.pid) core.waitStatus = status;
     return core.waitStatus.has_value();
 }
 
 void killAndReap(CoreProcess &core) {
-    if (core.waitStatus)
-        return;
+    if (core.waitStatus) return;
     ::kill(core.pid, SIGKILL);
     int status = 0;
     while (::waitpid(core.pid, &status, 0) < 0 && errno == EINTR) {
@@ -114,8 +111,7 @@ void killAndReap(CoreProcess &core) {
 }
 
 std::optional<int> exitCode(const CoreProcess &core) {
-    if (core.waitStatus && WIFEXITED(*core.waitStatus))
-        return WEXITSTATUS(*core.waitStatus);
+    if (core.waitStatus && WIFEXITED(*core.waitStatus)) return WEXITSTATUS(*core.waitStatus);
     return std::nullopt;
 }
 
@@ -123,8 +119,7 @@ int runHelper(const std::string &program, const std::vector<std::string> &args) 
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
     const pid_t pid = spawn(program, std::move(argv), environmentWith({}), -1, -1);
-    if (pid < 0)
-        return -1;
+    if (pid < 0) return -1;
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

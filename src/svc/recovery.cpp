@@ -11,8 +11,7 @@ namespace {
 // One pass of the exit monitor, under the lock.
 void checkExits(ServiceState &state) {
     CoreProcess *ended = firstEnded(state);
-    if (ended == nullptr)
-        return;
+    if (ended == nullptr) return;
     const std::string name = ended->name;
     const std::optional<int> code = exitCode(*ended);
     const std::string log = state.coreLogs->joined(name);
@@ -59,8 +58,7 @@ void checkExits(ServiceState &state) {
             children = state->children.size();
             verified = state->verified;
         }
-        if (generation != lastGeneration)
-            failures = 0;
+        if (generation != lastGeneration) failures = 0;
         lastGeneration = generation;
         if (!configured) {
             backoff = times.backoff;
@@ -70,19 +68,15 @@ void checkExits(ServiceState &state) {
         if (children > 0) {
             if (probeInternet(state->settings.probeEndpoints)) {
                 std::lock_guard guard(state->lock);
-                if (state->generation == generation)
-                    state->verified = true;
+                if (state->generation == generation) state->verified = true;
                 backoff = times.backoff;
                 failures = 0;
                 continue;
             }
-            if (!verified)
-                continue; // a tunnel never seen working is not the watchdog's to restart
-            if (++failures < watchdogFailuresBeforeRestart)
-                continue;
+            if (!verified) continue; // a tunnel never seen working is not the watchdog's to restart
+            if (++failures < watchdogFailuresBeforeRestart) continue;
         }
-        if (Clock::now() < deadline)
-            continue;
+        if (Clock::now() < deadline) continue;
         std::lock_guard guard(state->lock);
         if (state->generation == generation && state->config) {
             restartCores(*state);
@@ -101,13 +95,16 @@ std::optional<SvcError> restartCores(ServiceState &state) {
     ++state.generation;
     ++state.respawns;
     auto error = startCores(state);
-    if (!error)
-        flushDns(state.settings);
+    if (!error) flushDns(state.settings);
     return error;
 }
 
-void startExitMonitor(std::shared_ptr<ServiceState> state) { std::thread(exitMonitor, std::move(state)).detach(); }
+void startExitMonitor(std::shared_ptr<ServiceState> state) {
+    std::thread(exitMonitor, std::move(state)).detach();
+}
 
-void startWatchdog(std::shared_ptr<ServiceState> state) { std::thread(watchdog, std::move(state)).detach(); }
+void startWatchdog(std::shared_ptr<ServiceState> state) {
+    std::thread(watchdog, std::move(state)).detach();
+}
 
 } // namespace tessaro::svc

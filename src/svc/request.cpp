@@ -6,7 +6,9 @@
 namespace tessaro::svc {
 namespace {
 
-std::string line(const Json &reply) { return compact(reply) + "\n"; }
+std::string line(const Json &reply) {
+    return compact(reply) + "\n";
+}
 
 std::string textOr(const Json &request, const char *key) {
     const auto it = request.find(key);
@@ -15,11 +17,9 @@ std::string textOr(const Json &request, const char *key) {
 
 std::string dispatch(const Json &request, Commands &commands) {
     const auto cmd = request.is_object() ? request.find("cmd") : request.end();
-    if (cmd == request.end() || !cmd->is_string())
-        return errorReply(errors::unknownCmd);
+    if (cmd == request.end() || !cmd->is_string()) return errorReply(errors::unknownCmd);
     const std::string &name = cmd->get_ref<const std::string &>();
-    if (name == "ping")
-        return line({{"ok", true}, {"version", TESSARO_SVC_VERSION}});
+    if (name == "ping") return line({{"ok", true}, {"version", TESSARO_SVC_VERSION}});
     if (name == "start") {
         if (auto error = commands.start(textOr(request, "xray"), textOr(request, "singbox")))
             return errorReply(error->text);
@@ -43,8 +43,7 @@ std::string dispatch(const Json &request, Commands &commands) {
 } // namespace
 
 bool RequestLine::add(std::string_view chunk) {
-    if (complete_)
-        return true;
+    if (complete_) return true;
     const std::size_t room = maxRequestBytes - bytes_.size();
     const std::size_t nl = chunk.substr(0, room).find('\n');
     if (nl != std::string_view::npos) {
@@ -58,14 +57,14 @@ bool RequestLine::add(std::string_view chunk) {
 }
 
 std::optional<std::string> replyTo(std::string_view request, Commands &commands) {
-    if (!isValidUtf8(request))
-        return std::nullopt;
+    if (!isValidUtf8(request)) return std::nullopt;
     const std::optional<Json> parsed = parseJson(request);
-    if (!parsed)
-        return errorReply(errors::badRequest);
+    if (!parsed) return errorReply(errors::badRequest);
     return dispatch(*parsed, commands);
 }
 
-std::string errorReply(const std::string &error) { return line({{"error", error}, {"ok", false}}); }
+std::string errorReply(const std::string &error) {
+    return line({{"error", error}, {"ok", false}});
+}
 
 } // namespace tessaro::svc

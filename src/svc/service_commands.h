@@ -8,7 +8,8 @@ namespace tessaro::svc {
 
 class ServiceCommands final : public Commands {
 public:
-    explicit ServiceCommands(ServiceState &state) : state_(state) {}
+    explicit ServiceCommands(ServiceState &state)
+        : state_(state) {}
 
     std::optional<SvcError> start(const std::string &xray, const std::string &singbox) override;
     void stop() override;

@@ -27,7 +27,8 @@ struct CoreConfig {
 };
 
 struct ServiceState {
-    explicit ServiceState(Settings s) : settings(std::move(s)) {}
+    explicit ServiceState(Settings s)
+        : settings(std::move(s)) {}
 
     const Settings settings;
     std::mutex lock;

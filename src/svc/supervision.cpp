@@ -25,18 +25,15 @@ constexpr Millis strayExitPoll{10};
 // data/ holds the user's server credentials: only root may read it.
 std::optional<SvcError> makeDataFolders(const std::string &data) {
     for (const std::string &dir : {data, data + "/sing-box"}) {
-        if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-            return osError(errno);
+        if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return osError(errno);
     }
-    if (::chmod(data.c_str(), 0700) != 0)
-        return osError(errno);
+    if (::chmod(data.c_str(), 0700) != 0) return osError(errno);
     return std::nullopt;
 }
 
 std::optional<SvcError> writePrivateFile(const std::string &path, const std::string &content) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return osError(errno);
+    if (fd < 0) return osError(errno);
     std::string_view rest(content);
     int error = ::fchmod(fd, 0600) == 0 ? 0 : errno;
     while (error == 0 && !rest.empty()) {
@@ -46,43 +43,38 @@ std::optional<SvcError> writePrivateFile(const std::string &path, const std::str
         else if (n > 0)
             rest.remove_prefix(static_cast<std::size_t>(n));
     }
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
     return error == 0 ? std::nullopt : std::optional(osError(error));
 }
 
-std::string controllerAddress() { return "127.0.0.1:" + std::to_string(singboxControlPort); }
+std::string controllerAddress() {
+    return "127.0.0.1:" + std::to_string(singboxControlPort);
+}
 
 // Steps 3 to 5 of the start procedure: the data folders and both adjusted documents.
-std::optional<SvcError> writeDocuments(const std::string &xray, const std::string &singbox, CoreConfig &paths) {
+std::optional<SvcError> writeDocuments(const std::string &xray, const std::string &singbox,
+                                       CoreConfig &paths) {
     auto folder = serviceFolder();
-    if (auto *error = std::get_if<SvcError>(&folder))
-        return *error;
+    if (auto *error = std::get_if<SvcError>(&folder)) return *error;
     const std::string data = std::get<std::string>(folder) + "/data";
-    if (auto error = makeDataFolders(data))
-        return error;
+    if (auto error = makeDataFolders(data)) return error;
     paths = {data + "/xray.json", data + "/sing-box.json"};
 
     std::optional<Json> xrayDoc = parseDocument(xray);
-    if (!xrayDoc)
-        return SvcError{errors::badConfig};
+    if (!xrayDoc) return SvcError{errors::badConfig};
     adjustXray(*xrayDoc);
-    if (auto error = writePrivateFile(paths.xrayPath, compact(*xrayDoc)))
-        return error;
+    if (auto error = writePrivateFile(paths.xrayPath, compact(*xrayDoc))) return error;
 
     std::optional<Json> singboxDoc = parseDocument(singbox);
-    if (!singboxDoc)
-        return SvcError{errors::badConfig};
+    if (!singboxDoc) return SvcError{errors::badConfig};
     adjustSingbox(*singboxDoc, controllerAddress());
-    if (auto error = writePrivateFile(paths.singboxPath, compact(*singboxDoc)))
-        return error;
+    if (auto error = writePrivateFile(paths.singboxPath, compact(*singboxDoc))) return error;
     return std::nullopt;
 }
 
 std::optional<SvcError> launch(ServiceState &state, const std::string &name, const Launch &how) {
     auto [core, error] = launchCore(name, how);
-    if (!core)
-        return launchError(name, error);
+    if (!core) return launchError(name, error);
     state.coreLogs->reset(name);
     startOutputReader(core->stdoutFd, name, state.coreLogs);
     startOutputReader(core->stderrFd, name, state.coreLogs);
@@ -98,8 +90,7 @@ bool waitForPort(ServiceState &state, std::uint16_t port, std::chrono::seconds l
             ::close(fd);
             return true;
         }
-        if (firstEnded(state) != nullptr)
-            return false;
+        if (firstEnded(state) != nullptr) return false;
         std::this_thread::sleep_for(portPollPause);
     }
     return false;
@@ -109,8 +100,7 @@ bool waitForPort(ServiceState &state, std::uint16_t port, std::chrono::seconds l
 std::optional<SvcError> verify(ServiceState &state, Clock::duration window) {
     const auto start = Clock::now();
     for (;;) {
-        if (Clock::now() - start >= window)
-            return std::nullopt;
+        if (Clock::now() - start >= window) return std::nullopt;
         if (probeInternet(state.settings.probeEndpoints)) {
             state.verified = true;
             return std::nullopt;
@@ -128,7 +118,8 @@ std::optional<SvcError> verify(ServiceState &state, Clock::duration window) {
 
 } // namespace
 
-std::optional<SvcError> startProcedure(ServiceState &state, const std::string &xray, const std::string &singbox) {
+std::optional<SvcError> startProcedure(ServiceState &state, const std::string &xray,
+                                       const std::string &singbox) {
     state.config.reset();
     ++state.generation;
     stopAllCores(state);
@@ -136,8 +127,7 @@ std::optional<SvcError> startProcedure(ServiceState &state, const std::string &x
     killStrayCores();
 
     CoreConfig paths;
-    if (auto error = writeDocuments(xray, singbox, paths))
-        return error;
+    if (auto error = writeDocuments(xray, singbox, paths)) return error;
 
     state.config = paths;
     ++state.generation;
@@ -151,27 +141,26 @@ std::optional<SvcError> startProcedure(ServiceState &state, const std::string &x
     const auto elapsed = Clock::now() - t0;
     flushDns(state.settings);
     const Clock::duration window =
-        std::max(Clock::duration::zero(), std::min<Clock::duration>(state.settings.verifyWindow, startBudget - elapsed));
+        std::max(Clock::duration::zero(),
+                 std::min<Clock::duration>(state.settings.verifyWindow, startBudget - elapsed));
     return verify(state, window);
 }
 
 std::optional<SvcError> startCores(ServiceState &state) {
-    if (!state.config)
-        return SvcError{errors::notStarted};
+    if (!state.config) return SvcError{errors::notStarted};
     auto folder = serviceFolder();
-    if (auto *error = std::get_if<SvcError>(&folder))
-        return *error;
+    if (auto *error = std::get_if<SvcError>(&folder)) return *error;
     const std::string &dir = std::get<std::string>(folder);
     const CoreConfig paths = *state.config;
 
     const Launch xray{dir + "/" + xrayName,
                       {"run", "-c", decodeLossy(paths.xrayPath)},
                       {{"XRAY_LOCATION_ASSET", dir + "/resources"}}};
-    if (auto error = launch(state, xrayName, xray))
-        return error;
-    const Launch singbox{dir + "/" + singboxName,
-                         {"run", "-c", decodeLossy(paths.singboxPath), "-D", decodeLossy(dir + "/data/sing-box")},
-                         {}};
+    if (auto error = launch(state, xrayName, xray)) return error;
+    const Launch singbox{
+        dir + "/" + singboxName,
+        {"run", "-c", decodeLossy(paths.singboxPath), "-D", decodeLossy(dir + "/data/sing-box")},
+        {}};
     if (auto error = launch(state, singboxName, singbox)) {
         // Xray alone would hold the proxy ports without a tunnel: stop it at once.
         stopAllCores(state);
@@ -182,20 +171,17 @@ std::optional<SvcError> startCores(ServiceState &state) {
         stopAllCores(state);
         return SvcError{errors::xrayNotStarted};
     }
-    if (waitForPort(state, singboxControlPort, singboxWait))
-        return std::nullopt;
+    if (waitForPort(state, singboxControlPort, singboxWait)) return std::nullopt;
     const std::string detail = exitDetail(*state.coreLogs);
     stopAllCores(state);
     if (detail.find("open interface take too much time") != std::string::npos)
         return SvcError{errors::tunSlow};
-    if (detail.empty())
-        return SvcError{errors::singboxFailed};
+    if (detail.empty()) return SvcError{errors::singboxFailed};
     return SvcError{std::string(errors::singboxFailed) + ": " + detail};
 }
 
 void stopAllCores(ServiceState &state) {
-    if (state.children.empty())
-        return;
+    if (state.children.empty()) return;
     while (!state.children.empty()) {
         killAndReap(state.children.back());
         state.children.pop_back();
@@ -205,8 +191,7 @@ void stopAllCores(ServiceState &state) {
 
 void killStrayCores() {
     auto folder = serviceFolder();
-    if (!std::holds_alternative<std::string>(folder))
-        return;
+    if (!std::holds_alternative<std::string>(folder)) return;
     for (const char *name : {singboxName, xrayName}) {
         const std::string pattern = std::get<std::string>(folder) + "/" + name + " run .*";
         runHelper(pkill, {"-9", "-x", "-f", pattern});
@@ -218,14 +203,12 @@ void killStrayCores() {
 }
 
 void flushDns(const Settings &settings) {
-    if (::access(settings.resolvectl.c_str(), X_OK) == 0)
-        runHelper(settings.resolvectl, {"flush-caches"});
+    if (::access(settings.resolvectl.c_str(), X_OK) == 0) runHelper(settings.resolvectl, {"flush-caches"});
 }
 
 CoreProcess *firstEnded(ServiceState &state) {
     for (CoreProcess &core : state.children) {
-        if (hasEnded(core))
-            return &core;
+        if (hasEnded(core)) return &core;
     }
     return nullptr;
 }

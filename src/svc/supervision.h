@@ -10,7 +10,8 @@
 namespace tessaro::svc {
 
 // The body of "start": replaces whatever runs by the given documents; nullopt on success.
-std::optional<SvcError> startProcedure(ServiceState &state, const std::string &xray, const std::string &singbox);
+std::optional<SvcError> startProcedure(ServiceState &state, const std::string &xray,
+                                       const std::string &singbox);
 
 // Launches both cores from the stored config and waits until their ports accept connections.
 std::optional<SvcError> startCores(ServiceState &state);

@@ -1,6 +1,5 @@
 #include "text.h"
 
-
 namespace tessaro::svc {
 namespace {
 
@@ -14,8 +13,7 @@ struct Decoded {
 Decoded decodeAt(std::string_view s, std::size_t i) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     const unsigned char b0 = byte(i);
-    if (b0 < 0x80)
-        return {b0, 1, true};
+    if (b0 < 0x80) return {b0, 1, true};
     std::size_t need;
     char32_t value;
     unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
@@ -25,25 +23,21 @@ Decoded decodeAt(std::string_view s, std::size_t i) {
     } else if (b0 >= 0xE0 && b0 <= 0xEF) {
         need = 2;
         value = b0 & 0x0F;
-        if (b0 == 0xE0)
-            lo = 0xA0;
-        if (b0 == 0xED)
-            hi = 0x9F;
+        if (b0 == 0xE0) lo = 0xA0;
+        if (b0 == 0xED) hi = 0x9F;
     } else if (b0 >= 0xF0 && b0 <= 0xF4) {
         need = 3;
         value = b0 & 0x07;
-        if (b0 == 0xF0)
-            lo = 0x90;
-        if (b0 == 0xF4)
-            hi = 0x8F;
+        if (b0 == 0xF0) lo = 0x90;
+        if (b0 == 0xF4) hi = 0x8F;
     } else {
         return {0, 1, false};
     }
     for (std::size_t k = 1; k <= need; ++k) {
         const unsigned char bk = i + k < s.size() ? byte(i + k) : 0;
-        const bool inRange = i + k < s.size() && (k == 1 ? (bk >= lo && bk <= hi) : (bk >= 0x80 && bk <= 0xBF));
-        if (!inRange)
-            return {0, k, false};
+        const bool inRange =
+            i + k < s.size() && (k == 1 ? (bk >= lo && bk <= hi) : (bk >= 0x80 && bk <= 0xBF));
+        if (!inRange) return {0, k, false};
         value = (value << 6) | (bk & 0x3F);
     }
     return {value, need + 1, true};
@@ -55,15 +49,16 @@ bool isWhiteSpace(char32_t c) {
            c == 0x3000;
 }
 
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 } // namespace
 
 bool isValidUtf8(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
         const Decoded d = decodeAt(bytes, i);
-        if (!d.valid)
-            return false;
+        if (!d.valid) return false;
         i += d.length;
     }
     return true;
@@ -88,8 +83,7 @@ std::string trimEnd(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         const Decoded d = decodeAt(text, i);
         i += d.length;
-        if (!d.valid || !isWhiteSpace(d.value))
-            end = i;
+        if (!d.valid || !isWhiteSpace(d.value)) end = i;
     }
     return std::string(text.substr(0, end));
 }

@@ -33,7 +33,10 @@ void control(int client) {
     std::string body, status = "404 Not Found";
     if (head.starts_with("GET /connections ")) {
         const std::uint64_t n = ++served;
-        body = nlohmann::json{{"downloadTotal", n * 4096}, {"uploadTotal", n * 1024}, {"connections", nlohmann::json::array()}}.dump();
+        body = nlohmann::json{{"downloadTotal", n * 4096},
+                              {"uploadTotal", n * 1024},
+                              {"connections", nlohmann::json::array()}}
+                   .dump();
         status = "200 OK";
     }
     stub::sendAll(client, "HTTP/1.1 " + status + "\r\nContent-Type: application/json\r\nContent-Length: " +
@@ -51,17 +54,20 @@ int main(int argc, char **argv) {
     }
     // sing-box enters its working folder before reading the configuration.
     if (::chdir(argv[5]) != 0) {
-        stub::print(logLine("31", "FATAL", std::string("set working directory: chdir ") + argv[5] +
-                                               ": no such file or directory"),
-                    true);
+        stub::print(
+            logLine("31", "FATAL",
+                    std::string("set working directory: chdir ") + argv[5] + ": no such file or directory"),
+            true);
         return 1;
     }
     stub::record(argc, argv);
     const auto text = stub::readFile(argv[3]);
-    const auto doc = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json(nlohmann::json::value_t::discarded);
+    const auto doc = text ? nlohmann::json::parse(*text, nullptr, false)
+                          : nlohmann::json(nlohmann::json::value_t::discarded);
     if (doc.is_discarded()) {
-        stub::print(logLine("31", "FATAL", std::string("read config at ") + argv[3] + ": open " + argv[3] +
-                                               ": no such file or directory"),
+        stub::print(logLine("31", "FATAL",
+                            std::string("read config at ") + argv[3] + ": open " + argv[3] +
+                                ": no such file or directory"),
                     true);
         return 1;
     }
@@ -72,14 +78,14 @@ int main(int argc, char **argv) {
     if (fail != nullptr && std::strcmp(fail, "tun_slow") == 0) {
         // The real one gives up only after waiting for the interface.
         std::this_thread::sleep_for(std::chrono::milliseconds(b.exitAfterMs.value_or(500)));
-        stub::print(logLine("31", "FATAL", "start service: start inbound/tun[tun-in]: configure tun interface: "
-                                           "open interface take too much time"),
+        stub::print(logLine("31", "FATAL",
+                            "start service: start inbound/tun[tun-in]: configure tun interface: "
+                            "open interface take too much time"),
                     true);
         return 1;
     }
     const auto info = [&](const std::string &text) {
-        if (!b.quiet)
-            stub::print(logLine("36", "INFO", text), true);
+        if (!b.quiet) stub::print(logLine("36", "INFO", text), true);
     };
     info("network: updated default interface eth0, index 2");
     std::string controller;
@@ -90,8 +96,9 @@ int main(int argc, char **argv) {
         const int fd = stub::listenOn(controller.substr(0, colon),
                                       static_cast<std::uint16_t>(std::atoi(controller.c_str() + colon + 1)));
         if (fd < 0) {
-            stub::print(logLine("31", "FATAL", "start service: start clash-server: listen tcp " + controller +
-                                                   ": bind: address already in use"),
+            stub::print(logLine("31", "FATAL",
+                                "start service: start clash-server: listen tcp " + controller +
+                                    ": bind: address already in use"),
                         true);
             return 1;
         }

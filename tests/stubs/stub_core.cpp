@@ -26,12 +26,9 @@ std::optional<std::string> env(const std::string &name) {
 
 Behaviour behaviour(const std::string &prefix) {
     Behaviour b;
-    if (auto v = env(prefix + "EXIT_AFTER_MS"))
-        b.exitAfterMs = std::atol(v->c_str());
-    if (auto v = env(prefix + "EXIT_CODE"))
-        b.exitCode = std::atoi(v->c_str());
-    if (auto v = env(prefix + "SIGNAL"))
-        b.signal = std::atoi(v->c_str());
+    if (auto v = env(prefix + "EXIT_AFTER_MS")) b.exitAfterMs = std::atol(v->c_str());
+    if (auto v = env(prefix + "EXIT_CODE")) b.exitCode = std::atoi(v->c_str());
+    if (auto v = env(prefix + "SIGNAL")) b.signal = std::atoi(v->c_str());
     b.noPort = env(prefix + "NO_PORT").value_or("") == "1";
     b.quiet = env(prefix + "QUIET").value_or("") == "1";
     b.lines = env(prefix + "LINES").value_or("");
@@ -42,32 +39,27 @@ Behaviour behaviour(const std::string &prefix) {
 
 void record(int argc, char **argv) {
     const auto path = env("STUB_RECORD");
-    if (!path)
-        return;
+    if (!path) return;
     std::string line = argv[0];
     for (int i = 1; i < argc; ++i)
         line += std::string(" ") + argv[i];
     char cwd[4096] = "";
-    if (::getcwd(cwd, sizeof cwd) == nullptr)
-        cwd[0] = '\0';
+    if (::getcwd(cwd, sizeof cwd) == nullptr) cwd[0] = '\0';
     line += " | " + env("XRAY_LOCATION_ASSET").value_or("-") + " | " + cwd + "\n";
     std::ofstream(*path, std::ios::app) << line;
 }
 
 void print(const std::string &text, bool toStderr) {
-    if (text.empty())
-        return;
+    if (text.empty()) return;
     FILE *out = toStderr ? stderr : stdout;
     std::fputs(text.c_str(), out);
-    if (text.back() != '\n')
-        std::fputc('\n', out);
+    if (text.back() != '\n') std::fputc('\n', out);
     std::fflush(out);
 }
 
 std::optional<std::string> readFile(const std::string &path) {
     std::ifstream in(path);
-    if (!in)
-        return std::nullopt;
+    if (!in) return std::nullopt;
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
@@ -92,8 +84,7 @@ void serve(int listener, std::function<void(int)> handler) {
     std::thread([listener, handler] {
         for (;;) {
             const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd >= 0)
-                std::thread(handler, fd).detach();
+            if (fd >= 0) std::thread(handler, fd).detach();
         }
     }).detach();
 }
@@ -102,8 +93,7 @@ int connectTo(const std::string &host, std::uint16_t port) {
     addrinfo hints{};
     hints.ai_socktype = SOCK_STREAM;
     addrinfo *found = nullptr;
-    if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0)
-        return -1;
+    if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return -1;
     int fd = -1;
     for (addrinfo *a = found; a != nullptr && fd < 0; a = a->ai_next) {
         fd = ::socket(a->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -123,11 +113,9 @@ void relay(int a, int b) {
     while (open[0] || open[1]) {
         for (int i = 0; i < 2; ++i)
             fds[i].events = open[i] ? POLLIN : 0;
-        if (::poll(fds, 2, -1) < 0)
-            break;
+        if (::poll(fds, 2, -1) < 0) break;
         for (int i = 0; i < 2; ++i) {
-            if (!open[i] || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
-                continue;
+            if (!open[i] || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             const ssize_t n = ::recv(fds[i].fd, buffer, sizeof buffer, 0);
             if (n <= 0 || !sendAll(fds[1 - i].fd, std::string(buffer, static_cast<std::size_t>(n)))) {
                 open[i] = false;
@@ -143,8 +131,7 @@ bool sendAll(int fd, const std::string &data) {
     std::size_t sent = 0;
     while (sent < data.size()) {
         const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
+        if (n <= 0) return false;
         sent += static_cast<std::size_t>(n);
     }
     return true;

@@ -16,8 +16,7 @@ bool readExact(int fd, void *out, std::size_t n) {
     auto *p = static_cast<char *>(out);
     while (n > 0) {
         const ssize_t got = ::recv(fd, p, n, 0);
-        if (got <= 0)
-            return false;
+        if (got <= 0) return false;
         p += got;
         n -= static_cast<std::size_t>(got);
     }
@@ -50,12 +49,13 @@ void socks(int client) {
     }
     unsigned char port[2] = {0, 0};
     readExact(client, port, 2);
-    const int upstream = host.empty() ? -1 : stub::connectTo(host, static_cast<std::uint16_t>(port[0] << 8 | port[1]));
-    const std::string reply = std::string("\x05", 1) + (upstream >= 0 ? '\x00' : '\x05') + std::string("\x00\x01\x00\x00\x00\x00\x00\x00", 8);
+    const int upstream =
+        host.empty() ? -1 : stub::connectTo(host, static_cast<std::uint16_t>(port[0] << 8 | port[1]));
+    const std::string reply = std::string("\x05", 1) + (upstream >= 0 ? '\x00' : '\x05') +
+                              std::string("\x00\x01\x00\x00\x00\x00\x00\x00", 8);
     if (!stub::sendAll(client, reply) || upstream < 0) {
         ::close(client);
-        if (upstream >= 0)
-            ::close(upstream);
+        if (upstream >= 0) ::close(upstream);
         return;
     }
     stub::relay(client, upstream);
@@ -69,8 +69,7 @@ std::pair<std::string, std::uint16_t> hostPort(std::string text, std::uint16_t f
         port = static_cast<std::uint16_t>(std::stoi(text.substr(colon + 1)));
         text.resize(colon);
     }
-    if (text.size() > 1 && text.front() == '[')
-        text = text.substr(1, text.size() - 2);
+    if (text.size() > 1 && text.front() == '[') text = text.substr(1, text.size() - 2);
     return {text, port};
 }
 
@@ -96,8 +95,7 @@ void httpProxy(int client) {
         const auto [host, port] = hostPort(target.substr(7, slash - 7), 80);
         upstream = stub::connectTo(host, port);
         const std::string path = slash == std::string::npos ? "/" : target.substr(slash);
-        if (upstream >= 0)
-            stub::sendAll(upstream, method + " " + path + head.substr(sp2));
+        if (upstream >= 0) stub::sendAll(upstream, method + " " + path + head.substr(sp2));
     }
     if (upstream < 0) {
         ::close(client);
@@ -116,8 +114,8 @@ int main(int argc, char **argv) {
     }
     const auto text = stub::readFile(argv[3]);
     if (!text || !nlohmann::json::accept(*text)) {
-        stub::print(std::string("Failed to start: main: failed to load config files: [") + argv[3] + "] > open " +
-                    argv[3] + ": no such file or directory");
+        stub::print(std::string("Failed to start: main: failed to load config files: [") + argv[3] +
+                    "] > open " + argv[3] + ": no such file or directory");
         return 23;
     }
     const stub::Behaviour b = stub::behaviour("STUB_XRAY_");
@@ -135,8 +133,7 @@ int main(int argc, char **argv) {
         }
         stub::serve(s, socks);
         stub::serve(h, httpProxy);
-        if (!b.quiet)
-            stub::print("2026/03/27 12:00:00.000000 [Warning] core: Xray 26.3.27 started");
+        if (!b.quiet) stub::print("2026/03/27 12:00:00.000000 [Warning] core: Xray 26.3.27 started");
     }
     stub::runUntilEnd(b);
 }

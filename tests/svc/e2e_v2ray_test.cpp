@@ -48,7 +48,15 @@ std::string getThroughSocks(std::uint16_t port, const std::string &path) {
         return "";
     }
     const unsigned char hello[] = {5, 1, 0};
-    const unsigned char connect[] = {5, 1, 0, 1, 127, 0, 0, 1, static_cast<unsigned char>(port >> 8),
+    const unsigned char connect[] = {5,
+                                     1,
+                                     0,
+                                     1,
+                                     127,
+                                     0,
+                                     0,
+                                     1,
+                                     static_cast<unsigned char>(port >> 8),
                                      static_cast<unsigned char>(port & 0xff)};
     unsigned char reply[10];
     std::string response;
@@ -73,11 +81,13 @@ public:
         const std::string config = folder + "/vless-server.json";
         std::ofstream(config) << Json{
             {"log", {{"loglevel", "warning"}}},
-            {"inbounds", Json::array({{{"listen", "127.0.0.1"},
-                                       {"port", vlessPort},
-                                       {"protocol", "vless"},
-                                       {"settings", {{"clients", Json::array({{{"id", userId}}})}, {"decryption", "none"}}},
-                                       {"streamSettings", {{"network", "tcp"}}}}})},
+            {"inbounds",
+             Json::array(
+                 {{{"listen", "127.0.0.1"},
+                   {"port", vlessPort},
+                   {"protocol", "vless"},
+                   {"settings", {{"clients", Json::array({{{"id", userId}}})}, {"decryption", "none"}}},
+                   {"streamSettings", {{"network", "tcp"}}}}})},
             {"outbounds", Json::array({{{"protocol", "freedom"}}})}};
         pid_ = ::fork();
         if (pid_ == 0) {
@@ -95,21 +105,25 @@ private:
 };
 
 std::string clientDocument() {
-    return Json{{"inbounds", Json::array({{{"listen", "127.0.0.1"},
-                                           {"port", 10808},
-                                           {"protocol", "socks"},
-                                           {"settings", {{"udp", true}}},
-                                           {"sniffing", {{"enabled", true}, {"destOverride", {"http", "tls", "quic"}}}}},
-                                          {{"listen", "127.0.0.1"}, {"port", 10809}, {"protocol", "http"}}})},
-                {"outbounds",
-                 Json::array({{{"protocol", "vless"},
-                               {"tag", "proxy"},
-                               {"settings",
-                                {{"vnext", Json::array({{{"address", "127.0.0.1"},
-                                                         {"port", vlessPort},
-                                                         {"users", Json::array({{{"id", userId}, {"encryption", "none"}}})}}})}}},
-                               {"streamSettings", {{"network", "tcp"}}}}})},
-                {"stats", Json::object()}}
+    return Json{
+        {"inbounds",
+         Json::array({{{"listen", "127.0.0.1"},
+                       {"port", 10808},
+                       {"protocol", "socks"},
+                       {"settings", {{"udp", true}}},
+                       {"sniffing", {{"enabled", true}, {"destOverride", {"http", "tls", "quic"}}}}},
+                      {{"listen", "127.0.0.1"}, {"port", 10809}, {"protocol", "http"}}})},
+        {"outbounds",
+         Json::array(
+             {{{"protocol", "vless"},
+               {"tag", "proxy"},
+               {"settings",
+                {{"vnext",
+                  Json::array({{{"address", "127.0.0.1"},
+                                {"port", vlessPort},
+                                {"users", Json::array({{{"id", userId}, {"encryption", "none"}}})}}})}}},
+               {"streamSettings", {{"network", "tcp"}}}}})},
+        {"stats", Json::object()}}
         .dump();
 }
 
@@ -122,7 +136,8 @@ TEST(EndToEnd, HttpThroughV2rayAsTheXrayCoreReachesTheServer) {
     VlessServer server(run.folder());
     ASSERT_TRUE(waitUntil([] { return portOpen(vlessPort); }, 10s));
 
-    ASSERT_EQ(call({{"cmd", "start"}, {"xray", clientDocument()}, {"singbox", singboxDocument()}}), (Json{{"ok", true}}));
+    ASSERT_EQ(call({{"cmd", "start"}, {"xray", clientDocument()}, {"singbox", singboxDocument()}}),
+              (Json{{"ok", true}}));
     const std::string response = getThroughSocks(internet.port(), "/through-the-tunnel");
     EXPECT_TRUE(response.starts_with("HTTP/1.1 200 OK")) << response;
     EXPECT_TRUE(response.ends_with("hello from the test internet\n")) << response;

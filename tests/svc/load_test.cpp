@@ -89,7 +89,8 @@ TEST_F(Load, SilentClientsAreDroppedWhileOthersAreServedWithoutGrowth) {
     int dropped = 0;
     for (int fd : silent) {
         pollfd p{fd, POLLIN, 0};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(silentSince + 30s - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(silentSince + 30s - Clock::now());
         if (::poll(&p, 1, static_cast<int>(std::max<long>(left.count(), 0))) == 1 && readAll(fd).empty())
             ++dropped;
         ::close(fd);

@@ -70,18 +70,24 @@ TEST(Protocol, StartErrorsAndStatusAfterThem) {
     };
     const Case cases[] = {
         {"xray not JSON", {{"cmd", "start"}, {"xray", "{"}, {"singbox", singboxDocument()}}, "bad_config"},
-        {"xray not an object", {{"cmd", "start"}, {"xray", "[1]"}, {"singbox", singboxDocument()}}, "bad_config"},
-        {"xray not text", {{"cmd", "start"}, {"xray", Json::object()}, {"singbox", singboxDocument()}}, "bad_config"},
+        {"xray not an object",
+         {{"cmd", "start"}, {"xray", "[1]"}, {"singbox", singboxDocument()}},
+         "bad_config"},
+        {"xray not text",
+         {{"cmd", "start"}, {"xray", Json::object()}, {"singbox", singboxDocument()}},
+         "bad_config"},
         {"singbox missing", {{"cmd", "start"}, {"xray", xrayDocument()}}, "bad_config"},
     };
     ServiceRun run;
     for (const Case &c : cases) {
         EXPECT_EQ(call(c.request), (Json{{"error", c.error}, {"ok", false}})) << c.name;
-        EXPECT_EQ(call({{"cmd", "status"}}), (Json{{"ok", true}, {"respawns", 0}, {"running", false}})) << c.name;
+        EXPECT_EQ(call({{"cmd", "status"}}), (Json{{"ok", true}, {"respawns", 0}, {"running", false}}))
+            << c.name;
         EXPECT_TRUE(run.cores().empty()) << c.name;
     }
     // The Xray document was written before the sing-box one was found missing.
-    EXPECT_EQ(Json::parse(readText(run.folder() + "/data/xray.json"))["log"], (Json{{"loglevel", "warning"}}));
+    EXPECT_EQ(Json::parse(readText(run.folder() + "/data/xray.json"))["log"],
+              (Json{{"loglevel", "warning"}}));
 }
 
 TEST(Protocol, PingAnswersDuringStartWhileStatusWaits) {
@@ -111,8 +117,7 @@ std::string pingAs(uid_t uid) {
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(out[0]);
-        if (::setgid(65534) != 0 || ::setuid(uid) != 0)
-            ::_exit(2);
+        if (::setgid(65534) != 0 || ::setuid(uid) != 0) ::_exit(2);
         const std::string reply = exchange("{\"cmd\":\"ping\"}\n").value_or("");
         (void)!::write(out[1], reply.data(), reply.size());
         ::_exit(0);
@@ -139,15 +144,16 @@ TEST(Protocol, ServesOnlyRootAndTheOwner) {
         std::string reply;
     };
     const Case cases[] = {
-        {std::nullopt, 0, ok},       {std::nullopt, 65534, forbidden}, {"65534", 65534, ok},
-        {"65534", 65533, forbidden}, {"65534", 0, ok},                 {"nobody", 65534, forbidden},
+        {std::nullopt, 0, ok}, {std::nullopt, 65534, forbidden},
+        {"65534", 65534, ok},  {"65534", 65533, forbidden},
+        {"65534", 0, ok},      {"nobody", 65534, forbidden},
     };
     for (const Case &c : cases) {
         ServiceOptions options;
-        if (c.owner)
-            options.env["TESSARO_OWNER_UID"] = *c.owner;
+        if (c.owner) options.env["TESSARO_OWNER_UID"] = *c.owner;
         ServiceRun run(options);
-        EXPECT_EQ(pingAs(c.client), c.reply) << "owner " << c.owner.value_or("none") << ", client " << c.client;
+        EXPECT_EQ(pingAs(c.client), c.reply)
+            << "owner " << c.owner.value_or("none") << ", client " << c.client;
     }
 }
 
@@ -155,8 +161,7 @@ TEST(Protocol, ForbiddenPeerRunsNoCommand) {
     ServiceRun run;
     const pid_t child = ::fork();
     if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(2);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
         const auto reply = exchange(startRequest().dump() + "\n");
         ::_exit(reply == "{\"error\":\"forbidden\",\"ok\":false}\n" ? 0 : 1);
     }

@@ -14,7 +14,9 @@ std::string probeEnv(const HttpServer &internet) {
     return "127.0.0.1:" + std::to_string(internet.port()) + "=probe.test";
 }
 
-int respawns() { return call({{"cmd", "status"}})["respawns"].get<int>(); }
+int respawns() {
+    return call({{"cmd", "status"}})["respawns"].get<int>();
+}
 
 TEST(Recovery, FourthCrashWithinTheWindowLeavesTheExitReport) {
     struct Case {
@@ -24,9 +26,13 @@ TEST(Recovery, FourthCrashWithinTheWindowLeavesTheExitReport) {
     };
     const Case cases[] = {
         {"sing-box",
-         {{"STUB_SINGBOX_EXIT_AFTER_MS", "700"}, {"STUB_SINGBOX_SIGNAL", "9"}, {"STUB_SINGBOX_EXIT_LINES", "boom"}},
+         {{"STUB_SINGBOX_EXIT_AFTER_MS", "700"},
+          {"STUB_SINGBOX_SIGNAL", "9"},
+          {"STUB_SINGBOX_EXIT_LINES", "boom"}},
          nullptr},
-        {"xray", {{"STUB_XRAY_EXIT_AFTER_MS", "700"}, {"STUB_XRAY_EXIT_CODE", "3"}, {"STUB_XRAY_EXIT_LINES", "boom"}}, 3},
+        {"xray",
+         {{"STUB_XRAY_EXIT_AFTER_MS", "700"}, {"STUB_XRAY_EXIT_CODE", "3"}, {"STUB_XRAY_EXIT_LINES", "boom"}},
+         3},
     };
     for (const Case &c : cases) {
         HttpServer internet;
@@ -74,7 +80,8 @@ TEST(Recovery, ExitReportIsClearedByStartAndKeptByStop) {
 // Watchdog timings: probes every 100 ms, 50 ms after a failure, back-off 400 ms capped at 1600.
 ServiceOptions fastWatchdog(const HttpServer &internet) {
     ServiceOptions options;
-    options.env = {{"TESSARO_WATCHDOG_MS", "100,50,400,1600"}, {"TESSARO_PROBE_ENDPOINTS", probeEnv(internet)}};
+    options.env = {{"TESSARO_WATCHDOG_MS", "100,50,400,1600"},
+                   {"TESSARO_PROBE_ENDPOINTS", probeEnv(internet)}};
     return options;
 }
 

@@ -29,9 +29,12 @@ TEST(Supervision, StartLaunchesBothCoresWithTheirDocuments) {
     ServiceRun run(options);
     const std::string &dir = run.folder();
 
-    const Json xray = {{"api", {{"tag", "api"}}}, {"inbounds", Json::array()}, {"log", {{"loglevel", "debug"}}}};
-    const Json singbox = {{"experimental", {{"cache_file", {{"enabled", true}}}}}, {"inbounds", Json::array()}};
-    EXPECT_EQ(call({{"cmd", "start"}, {"xray", xray.dump()}, {"singbox", singbox.dump()}}), (Json{{"ok", true}}));
+    const Json xray = {
+        {"api", {{"tag", "api"}}}, {"inbounds", Json::array()}, {"log", {{"loglevel", "debug"}}}};
+    const Json singbox = {{"experimental", {{"cache_file", {{"enabled", true}}}}},
+                          {"inbounds", Json::array()}};
+    EXPECT_EQ(call({{"cmd", "start"}, {"xray", xray.dump()}, {"singbox", singbox.dump()}}),
+              (Json{{"ok", true}}));
     EXPECT_EQ(call({{"cmd", "status"}}), (Json{{"ok", true}, {"respawns", 0}, {"running", true}}));
     EXPECT_EQ(run.cores().size(), 2u);
     EXPECT_GE(internet.hits(), 1);
@@ -56,7 +59,8 @@ TEST(Supervision, StartLaunchesBothCoresWithTheirDocuments) {
 }
 
 TEST(Supervision, StartFailuresNameTheStageAndLeaveNothingRunning) {
-    const std::string errorLine = "+0000 2026-03-27 12:00:01 \x1b[31mERROR\x1b[0m[0001] dns: " + std::string(200, 'e');
+    const std::string errorLine =
+        "+0000 2026-03-27 12:00:01 \x1b[31mERROR\x1b[0m[0001] dns: " + std::string(200, 'e');
     struct Case {
         const char *name;
         std::map<std::string, std::string> env;
@@ -70,7 +74,9 @@ TEST(Supervision, StartFailuresNameTheStageAndLeaveNothingRunning) {
          true,
          "sing-box не запустился"},
         {"sing-box ends with an error line",
-         {{"STUB_SINGBOX_NO_PORT", "1"}, {"STUB_SINGBOX_EXIT_AFTER_MS", "500"}, {"STUB_SINGBOX_EXIT_LINES", errorLine}},
+         {{"STUB_SINGBOX_NO_PORT", "1"},
+          {"STUB_SINGBOX_EXIT_AFTER_MS", "500"},
+          {"STUB_SINGBOX_EXIT_LINES", errorLine}},
          true,
          "sing-box не запустился: ERROR[0001] dns: " + std::string(160 - 17, 'e')},
         {"sing-box cannot be launched", {}, false, "sing-box: No such file or directory (os error 2)"},
@@ -83,15 +89,16 @@ TEST(Supervision, StartFailuresNameTheStageAndLeaveNothingRunning) {
          true,
          "sing-box остановился: WARN[0000] slow"},
         {"a core ends during verification, nothing printed",
-         {{"TESSARO_VERIFY_WINDOW_MS", "5000"}, {"STUB_SINGBOX_QUIET", "1"}, {"STUB_SINGBOX_EXIT_AFTER_MS", "600"}},
+         {{"TESSARO_VERIFY_WINDOW_MS", "5000"},
+          {"STUB_SINGBOX_QUIET", "1"},
+          {"STUB_SINGBOX_EXIT_AFTER_MS", "600"}},
          true,
          "sing-box остановился: "},
     };
     for (const Case &c : cases) {
         ServiceOptions options;
         options.env = c.env;
-        if (!c.withSingbox)
-            options.singbox.clear();
+        if (!c.withSingbox) options.singbox.clear();
         ServiceRun run(options);
         EXPECT_EQ(call(startRequest()), (Json{{"error", c.error}, {"ok", false}})) << c.name;
         EXPECT_EQ(call({{"cmd", "status"}})["running"], false) << c.name;
@@ -104,7 +111,8 @@ TEST(Supervision, XrayMissingIsALaunchError) {
     ServiceOptions options;
     options.xray.clear();
     ServiceRun run(options);
-    EXPECT_EQ(call(startRequest()), (Json{{"error", "xray: No such file or directory (os error 2)"}, {"ok", false}}));
+    EXPECT_EQ(call(startRequest()),
+              (Json{{"error", "xray: No such file or directory (os error 2)"}, {"ok", false}}));
 }
 
 TEST(Supervision, StopKillsReapsAndFlushesOnlyWhenCoresRan) {
@@ -134,12 +142,14 @@ TEST(Supervision, StartKillsCoresLeftByAnEarlierInstance) {
     const std::string &dir = run.folder();
     std::filesystem::create_directories(dir + "/data/sing-box");
     std::ofstream(dir + "/data/xray.json") << xrayDocument();
-    std::ofstream(dir + "/data/sing-box.json") << R"({"experimental":{"clash_api":{"external_controller":"127.0.0.1:9090"}}})";
+    std::ofstream(dir + "/data/sing-box.json")
+        << R"({"experimental":{"clash_api":{"external_controller":"127.0.0.1:9090"}}})";
     // Leftovers hold both ports, as after a crash of the service.
     std::vector<pid_t> strays;
     for (const std::vector<std::string> &argv :
          {std::vector<std::string>{dir + "/xray", "run", "-c", dir + "/data/xray.json"},
-          std::vector<std::string>{dir + "/sing-box", "run", "-c", dir + "/data/sing-box.json", "-D", dir + "/data/sing-box"}}) {
+          std::vector<std::string>{dir + "/sing-box", "run", "-c", dir + "/data/sing-box.json", "-D",
+                                   dir + "/data/sing-box"}}) {
         const pid_t pid = ::fork();
         if (pid == 0) {
             std::vector<char *> args;

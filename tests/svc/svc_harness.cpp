@@ -38,8 +38,7 @@ std::vector<pid_t> allPids() {
     DIR *dir = ::opendir("/proc");
     while (dirent *e = ::readdir(dir)) {
         const pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
-        if (pid > 0)
-            pids.push_back(pid);
+        if (pid > 0) pids.push_back(pid);
     }
     ::closedir(dir);
     return pids;
@@ -48,8 +47,7 @@ std::vector<pid_t> allPids() {
 std::string statusField(pid_t pid, const std::string &field) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(in, line);) {
-        if (line.starts_with(field + ":"))
-            return line.substr(field.size() + 1);
+        if (line.starts_with(field + ":")) return line.substr(field.size() + 1);
     }
     return "";
 }
@@ -58,34 +56,29 @@ std::string statusField(pid_t pid, const std::string &field) {
 
 std::optional<std::string> exchange(const std::string &request, bool closeSend) {
     const int fd = connectService();
-    if (fd < 0)
-        return std::nullopt;
+    if (fd < 0) return std::nullopt;
     timeval tv{120, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     std::size_t sent = 0;
     while (sent < request.size()) {
         const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            break;
+        if (n <= 0) break;
         sent += static_cast<std::size_t>(n);
     }
-    if (closeSend)
-        ::shutdown(fd, SHUT_WR);
+    if (closeSend) ::shutdown(fd, SHUT_WR);
     std::string reply;
     char buffer[4096];
     ssize_t n;
     while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
         reply.append(buffer, static_cast<std::size_t>(n));
     ::close(fd);
-    if (reply.empty())
-        return std::nullopt;
+    if (reply.empty()) return std::nullopt;
     return reply;
 }
 
 Json call(const Json &request) {
     const auto reply = exchange(request.dump() + "\n");
-    if (!reply)
-        return nullptr;
+    if (!reply) return nullptr;
     EXPECT_TRUE(reply->ends_with("\n")) << *reply;
     return Json::parse(*reply, nullptr, false);
 }
@@ -104,13 +97,11 @@ HttpServer::HttpServer() {
         for (;;) {
             pollfd p{fd_, POLLIN, 0};
             if (::poll(&p, 1, 50) <= 0) {
-                if (stopping_)
-                    return;
+                if (stopping_) return;
                 continue;
             }
             const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (c < 0)
-                continue;
+            if (c < 0) continue;
             if (answering_) {
                 timeval tv{5, 0};
                 ::setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
@@ -124,8 +115,9 @@ HttpServer::HttpServer() {
                     lines_.push_back(head.substr(0, head.find("\r\n")));
                 }
                 const std::string body = "hello from the test internet\n";
-                const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
-                                          "\r\nConnection: close\r\n\r\n" + body;
+                const std::string reply =
+                    "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                    "\r\nConnection: close\r\n\r\n" + body;
                 (void)!::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
             }
             ::close(c);
@@ -144,16 +136,16 @@ std::vector<std::string> HttpServer::requestLines() {
     return lines_;
 }
 
-ServiceOptions::ServiceOptions() : xray(STUB_XRAY), singbox(STUB_SING_BOX) {}
+ServiceOptions::ServiceOptions()
+    : xray(STUB_XRAY)
+    , singbox(STUB_SING_BOX) {}
 
 ServiceRun::ServiceRun(ServiceOptions options) {
     char tmpl[] = "/tmp/tessaro-svc-test.XXXXXX";
     folder_ = ::mkdtemp(tmpl);
     fs::copy_file(SVC_BINARY, folder_ + "/tessaro-svc");
-    if (!options.xray.empty())
-        fs::copy_file(options.xray, folder_ + "/xray");
-    if (!options.singbox.empty())
-        fs::copy_file(options.singbox, folder_ + "/sing-box");
+    if (!options.xray.empty()) fs::copy_file(options.xray, folder_ + "/xray");
+    if (!options.singbox.empty()) fs::copy_file(options.singbox, folder_ + "/sing-box");
     fs::create_directory(folder_ + "/resources");
     std::ofstream(folder_ + "/resolvectl") << "#!/bin/sh\necho \"$@\" >>" << folder_ << "/flushes\n";
     fs::permissions(folder_ + "/resolvectl", fs::perms::owner_all);
@@ -204,8 +196,7 @@ std::vector<pid_t> ServiceRun::cores() const {
         std::string cmd = readText("/proc/" + std::to_string(pid) + "/cmdline");
         cmd = cmd.substr(0, cmd.find('\0'));
         const bool zombie = statusField(pid, "State").find('Z') != std::string::npos;
-        if (!zombie && (cmd == folder_ + "/xray" || cmd == folder_ + "/sing-box"))
-            found.push_back(pid);
+        if (!zombie && (cmd == folder_ + "/xray" || cmd == folder_ + "/sing-box")) found.push_back(pid);
     }
     return found;
 }
@@ -227,9 +218,13 @@ int ServiceRun::openDescriptors() const {
     return n;
 }
 
-int ServiceRun::threads() const { return std::atoi(statusField(pid_, "Threads").c_str()); }
+int ServiceRun::threads() const {
+    return std::atoi(statusField(pid_, "Threads").c_str());
+}
 
-long ServiceRun::residentKb() const { return std::atol(statusField(pid_, "VmRSS").c_str()); }
+long ServiceRun::residentKb() const {
+    return std::atol(statusField(pid_, "VmRSS").c_str());
+}
 
 std::string xrayDocument() {
     return Json{{"inbounds", Json::array({{{"listen", "127.0.0.1"}, {"port", 10808}, {"protocol", "socks"}},
@@ -239,18 +234,20 @@ std::string xrayDocument() {
 }
 
 std::string singboxDocument() {
-    return Json{{"inbounds", Json::array({{{"type", "tun"}, {"tag", "tun-in"}}})},
-                {"outbounds", Json::array({{{"type", "socks"}, {"server", "127.0.0.1"}, {"server_port", 10808}}})}}
+    return Json{
+        {"inbounds", Json::array({{{"type", "tun"}, {"tag", "tun-in"}}})},
+        {"outbounds", Json::array({{{"type", "socks"}, {"server", "127.0.0.1"}, {"server_port", 10808}}})}}
         .dump();
 }
 
-Json startRequest() { return {{"cmd", "start"}, {"xray", xrayDocument()}, {"singbox", singboxDocument()}}; }
+Json startRequest() {
+    return {{"cmd", "start"}, {"xray", xrayDocument()}, {"singbox", singboxDocument()}};
+}
 
 bool waitUntil(const std::function<bool()> &pred, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
-        if (pred())
-            return true;
+        if (pred()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return pred();

@@ -25,9 +25,14 @@ TEST(CoreLogs, DecodesTrimsAndKeepsTheLast20Lines) {
         {"trailing white space", "started  \t\r", "started"},
         {"leading white space stays", "  indented", "  indented"},
         {"non-breaking and ideographic spaces", "x\xc2\xa0\xe3\x80\x80", "x"},
-        {"invalid bytes replaced", "a\xff" "b\xe2\x82", "a\xef\xbf\xbd" "b\xef\xbf\xbd"},
+        {"invalid bytes replaced",
+         "a\xff"
+         "b\xe2\x82",
+         "a\xef\xbf\xbd"
+         "b\xef\xbf\xbd"},
         {"truncated sequence before a space", "a\xe2\x82 ", "a\xef\xbf\xbd"},
-        {"Cyrillic kept", "\xd0\xbe\xd1\x88\xd0\xb8\xd0\xb1\xd0\xba\xd0\xb0", "\xd0\xbe\xd1\x88\xd0\xb8\xd0\xb1\xd0\xba\xd0\xb0"},
+        {"Cyrillic kept", "\xd0\xbe\xd1\x88\xd0\xb8\xd0\xb1\xd0\xba\xd0\xb0",
+         "\xd0\xbe\xd1\x88\xd0\xb8\xd0\xb1\xd0\xba\xd0\xb0"},
     };
     for (const Case &c : cases) {
         CoreLogs logs;
@@ -63,7 +68,9 @@ TEST(CoreLogs, ExitDetailIsTheCleanedLastSingboxLine) {
         {"WARN is preferred to an earlier FATAL", {"FATAL then WARN here"}, "WARN here"},
         {"no level word keeps the whole line", {"\x1b[1mplain\x1b[0m failure"}, "plain failure"},
         {"cut to 160 characters", {"ERROR " + longTail}, "ERROR " + std::string(154, 'x')},
-        {"cut counts characters, not bytes", {"FATAL " + repeat("\xd1\x8f", 200)}, "FATAL " + repeat("\xd1\x8f", 154)},
+        {"cut counts characters, not bytes",
+         {"FATAL " + repeat("\xd1\x8f", 200)},
+         "FATAL " + repeat("\xd1\x8f", 154)},
         {"an escape without a letter drops the rest", {"ERROR x\x1b[0;1"}, "ERROR x"},
         {"empty last line is no line", {"ERROR real", ""}, "ERROR real"},
     };
@@ -96,7 +103,8 @@ TEST(Documents, SingboxDocumentAdjustments) {
         {"local rule sets dropped, order kept",
          R"({"route":{"rule_set":[{"tag":"a","type":"remote"},{"tag":"b","type":"local"},"x",{"tag":"c"}]}})",
          R"({"rule_set":[{"tag":"a","type":"remote"},"x",{"tag":"c"}]})"},
-        {"rule_set not an array", R"({"route":{"rule_set":{"type":"local"}}})", R"({"rule_set":{"type":"local"}})"},
+        {"rule_set not an array", R"({"route":{"rule_set":{"type":"local"}}})",
+         R"({"rule_set":{"type":"local"}})"},
         {"route without rule_set", R"({"route":{"final":"proxy"}})", R"({"final":"proxy"})"},
         {"route not an object", R"({"route":[{"type":"local"}]})", R"([{"type":"local"}])"},
     };
@@ -106,7 +114,8 @@ TEST(Documents, SingboxDocumentAdjustments) {
         EXPECT_EQ(compact(doc["route"]), c.route) << c.name;
         EXPECT_EQ(compact(doc["log"]), R"({"level":"warn","timestamp":true})") << c.name;
     }
-    Json doc = *parseDocument(R"({"experimental":{"cache_file":{"enabled":true},"clash_api":{"secret":"s"}}})");
+    Json doc =
+        *parseDocument(R"({"experimental":{"cache_file":{"enabled":true},"clash_api":{"secret":"s"}}})");
     adjustSingbox(doc, "127.0.0.1:9090");
     EXPECT_EQ(compact(doc["experimental"]), R"({"clash_api":{"external_controller":"127.0.0.1:9090"}})");
 }
