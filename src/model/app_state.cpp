@@ -246,11 +246,9 @@ void AppModel::shutdown() {
 void AppModel::toast(const QString &text) {
     assign(toastText_, std::optional(text), &AppModel::toastTextChanged);
     const quint64 generation = ++toastGeneration_;
-    spawn([](AppModel *self, quint64 generation) -> QCoro::Task<> {
-        co_await self->clock_.sleep(kToastShown);
-        if (generation == self->toastGeneration_)
-            self->assign(self->toastText_, std::optional<QString>(), &AppModel::toastTextChanged);
-    }(this, generation));
+    QTimer::singleShot(clock_.real(kToastShown), this, [this, generation] {
+        if (generation == toastGeneration_) assign(toastText_, std::optional<QString>(), &AppModel::toastTextChanged);
+    });
 }
 
 void AppModel::setTelegram(bool on) {
