@@ -75,6 +75,7 @@ protected:
         setEnv("TESSARO_SANDBOX", sandbox_);
         setEnv("TESSARO_STANDIN_LOG", root_ + "/calls.log");
         setEnv("XDG_RUNTIME_DIR", runtime_);
+        setEnv("XDG_CONFIG_HOME", root_ + "/config");  // the command line's removal switches autostart off
         setEnv("TESSARO_STANDIN_START_SERVICE", "1");
         setEnv("TESSARO_PROBE_ENDPOINTS", "127.0.0.1:9=localhost");  // the service never probes outside
     }
@@ -264,6 +265,53 @@ TEST_F(InstallSandbox, RemovalTakesTheServiceAndOnlyAMarkedInstallFolder) {
     ASSERT_TRUE(Helper::runAsAdmin(Helper::removalScript(app)).hasValue());
     EXPECT_FALSE(QFileInfo::exists(app));
     EXPECT_TRUE(QFileInfo::exists(root_ + "/apps"));
+}
+
+struct CtlRun {
+    int code;
+    QString out, err;
+};
+
+CtlRun tessaroctl(const QStringList &args) {
+    QProcess p;
+    p.start(TESSAROCTL, args);
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+TEST_F(InstallSandbox, CommandLineInstallsAndRemoves) {
+    const QString autostart = root_ + "/config/autostart/pro.tessaro.mac.desktop";
+    ASSERT_TRUE(QDir().mkpath(root_ + "/config/autostart"));
+    writeFile(autostart, "[Desktop Entry]\n", QFile::ReadOwner | QFile::WriteOwner);
+
+    const CtlRun install = tessaroctl({"svc", "install"});
+    EXPECT_EQ(install.code, 0) << install.err.toStdString();
+    EXPECT_TRUE(install.out.startsWith(QString::fromUtf8(Helper::kInstallPrompt) + "\n"));
+    EXPECT_TRUE(QFileInfo::exists(unitFile()));
+
+    const CtlRun ping = tessaroctl({"svc", "ping"});
+    EXPECT_EQ(ping.code, 0);
+    EXPECT_EQ(ping.out, "{\"ok\":true,\"version\":\"0.15.0\"}\n");
+    const CtlRun status = tessaroctl({"svc", "status"});
+    EXPECT_EQ(status.out, "{\"ok\":true,\"respawns\":0,\"running\":false}\n");
+    const CtlRun takeExit = tessaroctl({"svc", "take-exit"});
+    EXPECT_EQ(takeExit.out, "{\"exit\":null,\"ok\":true}\n");
+
+    const CtlRun uninstall = tessaroctl({"svc", "uninstall"});
+    EXPECT_EQ(uninstall.code, 0) << uninstall.err.toStdString();
+    EXPECT_TRUE(uninstall.out.startsWith(QString::fromUtf8(Helper::kRemovePrompt) + "\n"));
+    EXPECT_FALSE(QFileInfo::exists(sandbox_ + "/opt/tessaro"));
+    EXPECT_FALSE(QFileInfo::exists(autostart));
+
+    const CtlRun gone = tessaroctl({"svc", "stop"});
+    EXPECT_EQ(gone.code, 3);
+    EXPECT_EQ(gone.err, "tessaroctl: service_missing\n");
+
+    setEnv("PKEXEC_STANDIN_RESULT", "cancel");
+    const CtlRun cancelled = tessaroctl({"svc", "install"});
+    EXPECT_EQ(cancelled.code, 3);
+    EXPECT_EQ(cancelled.err, "tessaroctl: cancelled\n");
 }
 
 } // namespace
