@@ -48,9 +48,12 @@ QList<VisibleApp> visibleApps() {
     QSet<QString> seen;
     QList<VisibleApp> apps;
     for (const QString &folder : applicationFolders()) {
+        // Sorted, so that which of two entries for one program comes first does not depend on the disk.
+        QStringList files;
         QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = it.next();
+        while (it.hasNext()) files << it.next();
+        files.sort();
+        for (const QString &file : files) {
             const QString id = QDir(folder).relativeFilePath(file).replace(QLatin1Char('/'), QLatin1Char('-'));
             if (seen.contains(id)) continue;
             seen.insert(id);
