@@ -101,7 +101,11 @@ TEST_F(Load, SilentClientsAreDroppedWhileOthersAreServedWithoutGrowth) {
     EXPECT_TRUE(waitUntil([&] { return run.threads() == baseThreads; }, 5s)) << run.threads() << " threads";
     EXPECT_TRUE(waitUntil([&] { return run.openDescriptors() == baseDescriptors; }, 5s))
         << run.openDescriptors() << " descriptors, " << baseDescriptors << " before";
+#if !defined(__SANITIZE_ADDRESS__) // the sanitizer's allocator keeps freed memory in quarantine
     EXPECT_LE(run.residentKb(), baseRss + 128) << "resident memory grew from " << baseRss << " kB";
+#else
+    (void)baseRss;
+#endif
 }
 
 } // namespace
