@@ -1,0 +1,391 @@
+// The model on its own and against the fake website: restored state and what it persists, toasts,
+// the Telegram and autostart switches, demonstration mode, the derived subscriptions, adding a
+// subscription, the split-tunnel lists, error texts, the connection log and the toggle counter.
+
+#include "model_env.h"
+
+#include "core/subscription.h"
+#include "model/local_sub.h"
+#include "telegram/tg_proxy.h"
+#include "platform/paths.h"
+#include "telegram/autostart.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+using namespace tessaro;
+using namespace tessaro::testing;
+
+namespace {
+
+constexpr qint64 kDay = 24LL * 3600 * 1000;
+const QString kMeCache = QStringLiteral("meCache");
+
+qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+QByteArray meBytes(QJsonArray subs) { return QJsonDocument(meJson(subs)).toJson(QJsonDocument::Compact); }
+
+TEST(State, StartsFromStoredValues) {
+    struct Case {
+        const char *name;
+        bool token;
+        const char *guest;
+        QByteArray meCache;
+        bool onboarding;
+        bool me;
+    };
+    const QByteArray validMe = meBytes({subJson("A", "https://example.com/s", std::nullopt)});
+    const Case cases[] = {
+        {"nothing stored", false, "", {}, true, false},
+        {"guest", false, "true", {}, false, false},
+        {"token with cache", true, "", validMe, false, true},
+        {"token with corrupt cache", true, "", "{not json", false, false},
+        {"cache without token", false, "false", validMe, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryStore store;
+        store.setString(QStringLiteral("guest"), QString::fromLatin1(c.guest));
+        if (!c.meCache.isEmpty()) store.setData(kMeCache, c.meCache);
+        ModelRun model(store, c.token ? std::optional(QStringLiteral("T")) : std::nullopt);
+        EXPECT_EQ(model->onboarding(), c.onboarding);
+        EXPECT_EQ(model->me().has_value(), c.me);
+        EXPECT_EQ(model->realSubs().size(), c.me ? 1 : 0);
+    }
+
+    MemoryStore store;
+    LocalSub::save(store, {LocalSub{"l1", "Mine", "links:x", 5}});
+    store.setString("selectedSub", "LOCAL:l1");
+    store.setString("theme", "light");
+    store.setString("view", "mini");
+    store.setString("lowPower", "true");
+    ModelRun model(store);
+    EXPECT_EQ(model->localSubs(), (QList<LocalSub>{{"l1", "Mine", "links:x", 5}}));
+    EXPECT_EQ(model->selectedKey(), QStringLiteral("LOCAL:l1"));
+    EXPECT_EQ(model->theme(), AppModel::ThemeChoice::light);
+    EXPECT_EQ(model->view(), AppModel::WinView::mini);
+    EXPECT_TRUE(model->lowPower());
+    EXPECT_EQ(model->vpnState(), AppModel::VpnState::off);
+
+    store.setData("localSubs", R"([{"id":"x","name":"n","source":"s"}])");  // "added" missing
+    EXPECT_TRUE(LocalSub::load(store).isEmpty());
+}
+
+TEST(State, SettersPersistExceptInDemonstration) {
+    for (const bool demo : {false, true}) {
+        SCOPED_TRACE(demo ? "demo" : "normal");
+        MemoryStore store;
+        ModelRun model(store, std::nullopt, 1.0,
+                       demo ? QStringList{"tessaro", "--demo", "subs"} : QStringList{"tessaro"});
+        model->bootstrap();
+        model->setView(AppModel::WinView::mini);
+        model->setTheme(AppModel::ThemeChoice::light);
+        model->setLowPower(true);
+        model->setSelectedKey(QStringLiteral("ACCOUNT"));
+        EXPECT_EQ(store.values.contains("view"), !demo);
+        EXPECT_EQ(store.values.contains("theme"), !demo);
+        EXPECT_EQ(store.values.contains("lowPower"), !demo);
+        EXPECT_EQ(store.string("selectedSub"), "ACCOUNT");
+        model->setSelectedKey(std::nullopt);
+        EXPECT_FALSE(store.values.contains("selectedSub"));
+        if (demo) {
+            EXPECT_EQ(model->tab(), AppModel::Tab::subs);
+            EXPECT_FALSE(model->servers().isEmpty());
+            EXPECT_TRUE(model->currentSub().has_value());
+            for (const auto &s : model->servers())
+                for (const auto &e : s->endpoints()) EXPECT_TRUE(e.host.startsWith("192.0.2.") || e.host.startsWith("198.51.100.") || e.host.startsWith("203.0.113.")) << e.host.toStdString();
+        }
+    }
+}
+
+TEST(State, DemoScenesAndDisplayedConnection) {
+    MemoryStore store;
+    ModelRun model(store, std::nullopt, 100.0, {"tessaro", "--demo", "lighton"});
+    model->bootstrap();
+    EXPECT_EQ(model->theme(), AppModel::ThemeChoice::light);
+    EXPECT_EQ(model->vpnState(), AppModel::VpnState::on);
+    run(model->disconnect());
+    EXPECT_EQ(model->vpnState(), AppModel::VpnState::off);
+    run(model->connect());
+    EXPECT_EQ(model->vpnState(), AppModel::VpnState::on);
+    // Lists change on screen only; nothing but the chosen subscription is stored.
+    run(model->addSite(QStringLiteral("example.com")));
+    EXPECT_EQ(model->settings().directSites, QStringList{"example.com"});
+    EXPECT_EQ(store.values.keys(), QStringList{"selectedSub"});
+}
+
+TEST(State, NewerToastGetsItsOwnTime) {
+    MemoryStore store;
+    ModelRun model(store, std::nullopt, 10.0);  // 2.6 s pass in 260 ms
+    QSignalSpy changes(model.model.get(), &AppModel::toastTextChanged);
+    model->toast(QStringLiteral("первый"));
+    QTest::qWait(100);
+    model->toast(QStringLiteral("второй"));
+    QTest::qWait(200);  // the first toast's time is over
+    EXPECT_EQ(model->toastText(), QStringLiteral("второй"));
+    EXPECT_TRUE(waitFor([&] { return !model->hasToast(); }, 5000));
+    EXPECT_EQ(changes.size(), 3);
+}
+
+TEST(State, SheetChangeTimeOnlyOnChange) {
+    MemoryStore store;
+    ModelRun model(store);
+    model->setSheetOpen(true);
+    const QDateTime first = model->sheetChanged();
+    QTest::qWait(5);
+    model->setSheetOpen(true);
+    EXPECT_EQ(model->sheetChanged(), first);
+    model->setSheetOpen(false);
+    EXPECT_GT(model->sheetChanged(), first);
+}
+
+TEST(State, TelegramSwitchOffersAutostartOnce) {
+    MemoryStore store;
+    ModelRun model(store);
+    Autostart::set(false);
+    model->setTelegram(true);
+    EXPECT_TRUE(model->tgOn());
+    EXPECT_EQ(model->toastText(), QStringLiteral("Telegram без VPN включён — подключите Telegram кнопкой ниже"));
+    EXPECT_EQ(model->modalIdentity(), QStringLiteral("offerAutostart"));
+    model->setModal(std::nullopt);
+    model->setTelegram(false);
+    EXPECT_FALSE(model->tgOn());
+    model->setTelegram(true);
+    EXPECT_FALSE(model->modal().has_value());
+
+    QFile config(model->tg().file());
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QJsonDocument::fromJson(config.readAll()).object().value("enabled").toBool());
+    model->setTelegram(false);
+
+    model->setAutostart(true);
+    EXPECT_TRUE(model->autostartOn());
+    EXPECT_TRUE(QFile::exists(Autostart::entryPath()));
+    EXPECT_EQ(model->toastText(), QStringLiteral("Tessaro будет запускаться в трее вместе с системой"));
+    model->setAutostart(false);
+    EXPECT_FALSE(model->autostartOn());
+    EXPECT_EQ(model->toastText(), QStringLiteral("Автозапуск выключен"));
+}
+
+TEST(Subscriptions, DerivedValues) {
+    const double past = double(nowMs() - kDay), soon = double(nowMs() + kDay), later = double(nowMs() + 9 * kDay);
+    struct Case {
+        const char *name;
+        QJsonArray account;
+        bool local;
+        const char *selected;
+        const char *accountKey;  // "" none
+        const char *currentKey;  // "" none
+        bool canSwitch;
+    };
+    const Case cases[] = {
+        {"expired and active", {subJson("OLD", "o", past), subJson("NEW", "n", soon)}, false, "ACCOUNT", "NEW", "NEW", false},
+        {"later expiry wins", {subJson("A", "a", soon), subJson("B", "b", later)}, false, "ACCOUNT", "B", "B", false},
+        {"no expiry beats all", {subJson("A", "a", later), subJson("F", "f", std::nullopt)}, false, "", "F", "F", false},
+        {"only blocked, no local", {subJson("X", "x", soon, true)}, false, "ACCOUNT", "X", "", false},
+        {"only blocked, local", {subJson("X", "x", soon, true)}, true, "ACCOUNT", "X", "LOCAL:l", false},
+        {"expired and local", {subJson("E", "e", past)}, true, "ACCOUNT", "E", "LOCAL:l", false},
+        {"valid, local chosen", {subJson("A", "a", soon)}, true, "LOCAL:l", "A", "LOCAL:l", true},
+        {"valid, account chosen", {subJson("A", "a", soon)}, true, "ACCOUNT", "A", "A", true},
+        {"nothing", {}, false, "", "", "", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryStore store;
+        store.setData(kMeCache, meBytes(c.account));
+        if (c.local) LocalSub::save(store, {LocalSub{"l", "Mine", "links:x", 1}});
+        store.setString("selectedSub", QString::fromLatin1(c.selected));
+        ModelRun model(store, QStringLiteral("T"));
+        const auto account = model->accountSub();
+        EXPECT_EQ(account ? account->key : QString(), QString::fromLatin1(c.accountKey));
+        const auto current = model->currentSub();
+        EXPECT_EQ(current ? current->key : QString(), QString::fromLatin1(c.currentKey));
+        EXPECT_EQ(model->canSwitchSub(), c.canSwitch);
+        EXPECT_EQ(model->subs().size(), (account ? 1 : 0) + (c.local ? 1 : 0));
+    }
+}
+
+class AddKey : public ::testing::Test {
+protected:
+    void SetUp() override { setWebOrigin(site.origin()); }
+    FakeBackend site;
+    MemoryStore store;
+};
+
+QString jsonConfigs(int n) {
+    QJsonArray array;
+    for (int i = 0; i < n; ++i)
+        array.append(QJsonObject{{"remarks", QStringLiteral("J%1").arg(i)},
+                                 {"outbounds", QJsonArray{QJsonObject{
+                                                   {"protocol", "vless"},
+                                                   {"settings", QJsonObject{{"vnext", QJsonArray{QJsonObject{
+                                                                                 {"address", "192.0.2.7"},
+                                                                                 {"port", 443},
+                                                                                 {"users", QJsonArray{QJsonObject{{"id", "00000000-0000-4000-8000-000000000001"}}}}}}}}}}}}});
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+TEST_F(AddKey, NamesAndAddsTheLocalSubscription) {
+    site.on("GET", "/sub/twelve", textAnswer(vlessLinks(12)));
+    struct Case {
+        const char *name;
+        QString text;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"three links", vlessLinks(3), QStringLiteral("vless · 3 сервера")},
+        {"json with five", jsonConfigs(5), QStringLiteral("JSON · 5 серверов")},
+        {"twenty-one", vlessLinks(21), QStringLiteral("vless · 21 сервер")},
+        {"eleven", vlessLinks(11), QStringLiteral("vless · 11 серверов")},
+        {"twenty-two", vlessLinks(22), QStringLiteral("vless · 22 сервера")},
+        {"one server", vlessLinks(1), QStringLiteral("S1")},
+        {"url", QString::fromStdString(site.origin()) + "/sub/twelve", QStringLiteral("127.0.0.1 · 12 серверов")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelRun model(store);
+        EXPECT_EQ(run(model->addKey(c.text)), std::nullopt);
+        ASSERT_EQ(model->localSubs().size(), 1);
+        EXPECT_EQ(model->localSubs().first().name, c.expected);
+        EXPECT_EQ(model->selectedKey(), QStringLiteral("LOCAL:") + model->localSubs().first().id);
+        EXPECT_EQ(model->toastText(), QStringLiteral("Подписка добавлена"));
+        EXPECT_EQ(LocalSub::load(store), model->localSubs());
+        EXPECT_TRUE(waitFor([&] { return !model->servers().isEmpty(); }));
+    }
+}
+
+TEST_F(AddKey, Refusals) {
+    site.on("GET", "/sub/missing", jsonAnswer(404, {}));
+    const QString url = QString::fromStdString(site.origin()) + "/sub/missing";
+    ModelRun model(store);
+    EXPECT_EQ(run(model->addKey(QStringLiteral("hello"))), QString::fromUtf8(kNotAKeyMessage));
+    EXPECT_EQ(run(model->addKey(QStringLiteral("QD-ABCD-EFGH-JKLM"))), QStringLiteral("Чтобы привязать ключ QD, войдите в аккаунт."));
+    EXPECT_EQ(run(model->addKey(url)), QStringLiteral("Сервер подписки ответил ошибкой 404. Проверьте ссылку."));
+    EXPECT_TRUE(site.requestsTo("/api/auth/attach").empty());
+    EXPECT_TRUE(model->localSubs().isEmpty());
+    EXPECT_EQ(run(model->addKey(vlessLinks(2))), std::nullopt);
+    EXPECT_EQ(run(model->addKey(vlessLinks(2))), QStringLiteral("Эта подписка уже добавлена."));
+}
+
+TEST_F(AddKey, FailedLoadIsRecordedAndRetried) {
+    site.on("GET", "/sub/flaky", jsonAnswer(500, {}));
+    const QString url = QString::fromStdString(site.origin()) + "/sub/flaky";
+    LocalSub::save(store, {LocalSub{"l", "Mine", url, 1}});
+    ModelRun model(store);
+    model->loadServers(false);
+    ASSERT_TRUE(waitFor([&] { return model->serversFailed(); }));
+    EXPECT_TRUE(model->servers().isEmpty());
+    EXPECT_EQ(model->serversFor(), QString());
+    site.on("GET", "/sub/flaky", textAnswer(vlessLinks(2)));
+    model->loadServers(false);
+    EXPECT_FALSE(model->serversFailed());
+    ASSERT_TRUE(waitFor([&] { return model->servers().size() == 2 && model->pingDone(); }));
+    model->loadServers(false);  // already loaded: no new download
+    EXPECT_EQ(site.requestsTo("/sub/flaky").size(), 2u);
+
+    // The chosen name falls back to the first server when it is not in the list.
+    run(model->chooseServer(QStringLiteral("gone")));
+    EXPECT_EQ(model->chosenServer()->name, QStringLiteral("S1"));
+    run(model->chooseServer(QStringLiteral("S2")));
+    EXPECT_EQ(model->chosenServer()->name, QStringLiteral("S2"));
+
+    run(model->deleteLocal(QStringLiteral("l")));
+    EXPECT_TRUE(model->localSubs().isEmpty());
+    EXPECT_EQ(model->toastText(), QStringLiteral("Подписка удалена"));
+}
+
+TEST(SplitTunnel, ProgramsAndSites) {
+    MemoryStore store;
+    ModelRun model(store);
+    model->setSettings(Settings{{"telegram-desktop"}, {}, std::nullopt});
+    run(model->addApps({"/usr/bin/Telegram-Desktop", "/opt/x/.app", "/usr/bin/steam", "/usr/games/steam", "qbittorrent.app"}));
+    EXPECT_EQ(model->settings().excludedApps, (QStringList{"telegram-desktop", "steam", "qbittorrent"}));
+    run(model->remove(QStringLiteral("STEAM")));
+    EXPECT_EQ(model->settings().excludedApps.size(), 3);
+    run(model->remove(QStringLiteral("steam")));
+    EXPECT_EQ(model->settings().excludedApps, (QStringList{"telegram-desktop", "qbittorrent"}));
+
+    EXPECT_EQ(run(model->addSite(QStringLiteral("not a site"))), QString::fromUtf8(kNotASiteMessage));
+    EXPECT_EQ(run(model->addSite(QStringLiteral("https://Example.com/path"))), std::nullopt);
+    EXPECT_EQ(run(model->addSite(QStringLiteral("example.com"))), QStringLiteral("Уже в списке"));
+    EXPECT_EQ(model->settings().directSites, QStringList{"example.com"});
+    run(model->removeSite(QStringLiteral("example.com")));
+    EXPECT_TRUE(model->settings().directSites.isEmpty());
+    EXPECT_EQ(Settings::load(store), model->settings());
+    // Signed out: the change is remembered for a later upload.
+    EXPECT_EQ(store.string("settingsDirty"), "true");
+}
+
+TEST(SplitTunnel, Labels) {
+    const std::pair<const char *, std::optional<QString>> cases[] = {
+        {"STEAM", QStringLiteral("Steam и игры")},      {"steamwebhelper", std::nullopt},
+        {"telegram-desktop", QStringLiteral("Telegram")}, {"yandex-browser", QStringLiteral("Яндекс Браузер")},
+        {"battle.net", QStringLiteral("Battle.net и игры")}, {"teamspeak3", QStringLiteral("TeamSpeak")},
+        {"qbittorrent", QStringLiteral("qBittorrent")},  {"firefox", std::nullopt},
+    };
+    for (const auto &[name, label] : cases) EXPECT_EQ(appLabel(QString::fromLatin1(name)), label) << name;
+}
+
+TEST(Connection, ErrorTexts) {
+    const auto helper = [](const char *code, std::optional<QString> detail = std::nullopt) {
+        return ConnectError(HelperError{QString::fromUtf8(code), detail});
+    };
+    const QString generic = QStringLiteral("Не удалось подключиться. Проверьте интернет и попробуйте ещё раз.");
+    const std::pair<ConnectError, QString> cases[] = {
+        {SubError::http(500), QStringLiteral("Не удалось получить подписку с сервера. Попробуйте позже.")},
+        {SubError::network("x"), QStringLiteral("Сервер подписки не отвечает. Проверьте интернет и попробуйте ещё раз.")},
+        {SubError::blocked(), QStringLiteral("Сервер отказал: подписка заблокирована или устройство удалено.")},
+        {SubError::empty(), QStringLiteral("В подписке нет серверов. Напишите в поддержку.")},
+        {helper("service_outdated"),
+         QStringLiteral("Чтобы включать VPN, Tessaro ставит в систему своего помощника — один раз (и после крупных "
+                        "обновлений). Нажмите «Установить помощника» и введите пароль администратора.")},
+        {helper("cancelled"),
+         QStringLiteral("Без помощника VPN не включится. Нажмите «Установить помощника» и введите пароль администратора.")},
+        {helper("service_bad_reply"), QStringLiteral("Помощник Tessaro не отвечает. Нажмите «Установить помощника» — "
+                                                     "система спросит пароль и переустановит его.")},
+        {helper("xray_not_started"), QStringLiteral("Ядро VPN не запустилось. Перезапустите приложение и попробуйте ещё раз.")},
+        {helper("other_vpn", QStringLiteral("Work VPN")),
+         QStringLiteral("Сейчас включён другой VPN: «Work VPN». Выключите его и нажмите кнопку ещё раз: два VPN "
+                        "одновременно мешают друг другу.")},
+        {helper("other_vpn"), QStringLiteral("Сейчас включён другой VPN: «». Выключите его и нажмите кнопку ещё раз: два "
+                                             "VPN одновременно мешают друг другу.")},
+        {helper("server_unreachable"),
+         QStringLiteral("Сервер не отвечает. Выберите другую страну в списке или попробуйте чуть позже.")},
+        {helper("tun_slow"), QStringLiteral("Система слишком долго создаёт сетевой адаптер VPN. Нажмите кнопку ещё раз; "
+                                            "если повторится — перезагрузите компьютер.")},
+        {helper("sing-box не запустился: FATAL"), QStringLiteral("Не удалось запустить VPN: sing-box не запустился: FATAL")},
+        {helper("bad_config"), generic},
+        {QStringLiteral("anything"), generic},
+    };
+    for (const auto &[error, text] : cases) EXPECT_EQ(errorText(error), text);
+}
+
+TEST(Connection, LogKeepsTheLast200Lines) {
+    QFile::remove(AppModel::connectLogPath());
+    for (int i = 0; i < 200; ++i) AppModel::connectLog(QStringLiteral("line %1").arg(i));
+    AppModel::connectLog(QStringLiteral("OK Германия: подготовка 1мс"));
+    QFile file(AppModel::connectLogPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.endsWith(u'\n'));
+    const QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 200);
+    EXPECT_TRUE(lines.first().endsWith(" line 1"));
+    EXPECT_TRUE(lines.last().endsWith("Z OK Германия: подготовка 1мс")) << lines.last().toStdString();
+    EXPECT_TRUE(QDateTime::fromString(lines.last().section(u' ', 0, 0), Qt::ISODate).isValid());
+    EXPECT_TRUE(AppModel::connectLogPath().startsWith(paths::logsDir()));
+}
+
+TEST(Connection, FiveTogglesWithinTheWindowOfferHelp) {
+    MemoryStore store;
+    for (const int toggles : {4, 5}) {
+        SCOPED_TRACE(toggles);
+        ModelRun model(store, std::nullopt, 100.0);  // 12 s window: 120 ms; 0.7 s: 7 ms
+        for (int i = 0; i < toggles; ++i) run(model->toggle());  // no subscription: nothing else happens
+        EXPECT_EQ(model->vpnState(), AppModel::VpnState::off);
+        QTest::qWait(60);
+        EXPECT_EQ(model->modalIdentity(), toggles == 5 ? QStringLiteral("offerHelp") : QString());
+    }
+}
+
+} // namespace
