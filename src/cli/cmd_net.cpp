@@ -1,0 +1,72 @@
+// Commands that use the network: latency of a subscription's servers and the update check.
+
+#include "command.h"
+
+#include "core/json_util.h"
+#include "core/subscription.h"
+#include "net/probes.h"
+#include "net/subscription_fetch.h"
+#include "net/updater.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace tessaro::cli {
+namespace {
+
+// A file or "-" holds a subscription body; anything else is a source for fetchConfigs (a
+// "links:" text or a URL). Prints the error itself.
+QCoro::Task<std::optional<ServerList>> resolveSource(QString source) {
+    std::optional<Expected<ServerList, SubError>> servers;
+    if (source == QLatin1String("-") || QFileInfo::exists(source)) {
+        const auto text = readTextArg(source);
+        if (!text) co_return std::nullopt;
+        servers.emplace(parseSubscription(*text));
+    } else {
+        servers.emplace(co_await fetchConfigs(source));
+    }
+    if (!*servers) {
+        err(servers->error().addMessage());
+        co_return std::nullopt;
+    }
+    co_return std::move(*servers).value();
+}
+
+QCoro::Task<int> ping(const Args &args) {
+    const auto servers = co_await resolveSource(args.positional.first());
+    if (!servers) co_return exitSubscription;
+    const auto latencies = co_await pingServers(*servers);
+    if (args.flag(QStringLiteral("json"))) {
+        QJsonArray array;
+        for (qsizetype i = 0; i < servers->size(); ++i)
+            array.append(QJsonObject{{"name", (*servers)[i]->name},
+                                     {"ms", latencies[i] ? QJsonValue(*latencies[i]) : QJsonValue()}});
+        out(jsonString(array));
+        co_return exitOk;
+    }
+    for (qsizetype i = 0; i < servers->size(); ++i)
+        out(QStringLiteral("%1  %2").arg(latencies[i] ? QStringLiteral("%1 мс").arg(*latencies[i]) : QStringLiteral("нет ответа"),
+                                        (*servers)[i]->name));
+    co_return exitOk;
+}
+
+QCoro::Task<int> update(const Args &args) {
+    if (!args.flag(QStringLiteral("check"))) {
+        err(QStringLiteral("usage: tessaroctl update --check"));
+        co_return exitUsage;
+    }
+    const auto info = co_await Updater::check();
+    out(info ? info->version : QStringLiteral("У вас последняя версия"));
+    co_return exitOk;
+}
+
+const Registration registration{
+    {"ping", "ping SOURCE [--json]",
+     "latency of every server of a subscription (file, -, links: text or URL); JSON with --json", {}, {"json"}, 1, 1,
+     ping},
+    {"update", "update --check", "the newer version the website offers, if any", {}, {"check"}, 0, 0, update},
+};
+
+} // namespace
+} // namespace tessaro::cli
