@@ -19,7 +19,8 @@ void checkExits(ServiceState &state) {
 
     if (state.config) {
         const auto now = Clock::now();
-        while (!state.restartHistory.empty() && now - state.restartHistory.front() >= restartWindow)
+        while (!state.restartHistory.empty() &&
+               now - state.restartHistory.front() >= state.settings.restartWindow)
             state.restartHistory.pop_front();
         if (state.restartHistory.size() < restartsAllowed) {
             state.restartHistory.push_back(now);

@@ -67,6 +67,8 @@ Settings Settings::fromEnvironment() {
     if (auto v = env("TESSARO_RESOLVECTL")) s.resolvectl = std::string(*v);
     if (auto v = env("TESSARO_VERIFY_WINDOW_MS"); v && number<std::int64_t>(*v))
         s.verifyWindow = Millis(*number<std::int64_t>(*v));
+    if (auto v = env("TESSARO_RESTART_WINDOW_MS"); v && number<std::int64_t>(*v))
+        s.restartWindow = Millis(*number<std::int64_t>(*v));
     if (auto v = env("TESSARO_WATCHDOG_MS"); v && watchdogTimes(*v)) s.watchdog = *watchdogTimes(*v);
     return s;
 }

@@ -10,6 +10,7 @@
 //   TESSARO_RESOLVECTL       the DNS cache flush program, run as "<it> flush-caches" when it exists
 //                            (default /usr/bin/resolvectl)
 //   TESSARO_VERIFY_WINDOW_MS the longest verification window after "start" (default 15000)
+//   TESSARO_RESTART_WINDOW_MS the span in which 3 crash restarts are allowed (default 600000)
 //   TESSARO_WATCHDOG_MS      watchdog timings "period,retry,backoff,cap" in milliseconds: period
 //                            between probes, period after a failed probe, first back-off and the
 //                            value the back-off is capped at before doubling
@@ -34,7 +35,6 @@ inline constexpr std::chrono::seconds xrayWait{8};
 inline constexpr std::chrono::seconds singboxWait{35};
 inline constexpr std::chrono::seconds startBudget{45};
 inline constexpr Millis exitMonitorPeriod{500};
-inline constexpr std::chrono::seconds restartWindow{600};
 inline constexpr std::size_t restartsAllowed = 3;
 inline constexpr int watchdogFailuresBeforeRestart = 3;
 inline constexpr std::chrono::seconds receiveTimeout{15};
@@ -61,6 +61,7 @@ struct Settings {
                                               {"142.250.74.100", 80, "www.google.com"}};
     std::string resolvectl = "/usr/bin/resolvectl";
     Millis verifyWindow{15000};
+    Millis restartWindow{600000};
     WatchdogTimes watchdog;
 
     static Settings fromEnvironment();

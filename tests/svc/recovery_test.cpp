@@ -57,6 +57,20 @@ TEST(Recovery, FourthCrashWithinTheWindowLeavesTheExitReport) {
     }
 }
 
+TEST(Recovery, CrashesSpreadBeyondTheWindowKeepBeingRestarted) {
+    HttpServer internet;
+    ServiceOptions options;
+    options.env = {{"STUB_SINGBOX_EXIT_AFTER_MS", "700"},
+                   {"TESSARO_RESTART_WINDOW_MS", "1500"},
+                   {"TESSARO_PROBE_ENDPOINTS", probeEnv(internet)}};
+    ServiceRun run(options);
+    ASSERT_EQ(call(startRequest()), (Json{{"ok", true}}));
+    // About one crash a second: never 3 restarts within 1.5 s, so the service never gives up.
+    EXPECT_TRUE(waitUntil([] { return respawns() >= 5; }));
+    EXPECT_EQ(call({{"cmd", "status"}})["running"], true);
+    EXPECT_EQ(call({{"cmd", "take_exit"}})["exit"], nullptr);
+}
+
 TEST(Recovery, ExitReportIsClearedByStartAndKeptByStop) {
     HttpServer internet;
     ServiceOptions options;

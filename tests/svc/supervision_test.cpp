@@ -107,12 +107,20 @@ TEST(Supervision, StartFailuresNameTheStageAndLeaveNothingRunning) {
     }
 }
 
-TEST(Supervision, XrayMissingIsALaunchError) {
-    ServiceOptions options;
-    options.xray.clear();
-    ServiceRun run(options);
-    EXPECT_EQ(call(startRequest()),
-              (Json{{"error", "xray: No such file or directory (os error 2)"}, {"ok", false}}));
+TEST(Supervision, LaunchAndFolderFailuresCarryTheSystemText) {
+    {
+        ServiceOptions options;
+        options.xray.clear();
+        ServiceRun run(options);
+        EXPECT_EQ(call(startRequest()),
+                  (Json{{"error", "xray: No such file or directory (os error 2)"}, {"ok", false}}));
+    }
+    {
+        ServiceRun run;
+        std::ofstream(run.folder() + "/data") << "not a folder";
+        EXPECT_EQ(call(startRequest()), (Json{{"error", "Not a directory (os error 20)"}, {"ok", false}}));
+        EXPECT_EQ(call({{"cmd", "status"}})["running"], false);
+    }
 }
 
 TEST(Supervision, StopKillsReapsAndFlushesOnlyWhenCoresRan) {
