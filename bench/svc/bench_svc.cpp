@@ -1,5 +1,6 @@
 // Whole-process figures of tessaro-svc: "ping" round trips (1 and 50 parallel clients, median and
-// 99th percentile), resident memory idle and after 100,000 requests, stripped binary size.
+// 99th percentile; clients back to back, or pausing 10 ms between pings), resident memory idle and
+// after 100,000 requests, stripped binary size.
 // The service runs from a temporary folder on a free loopback port; nothing else is started.
 
 #include <benchmark/benchmark.h>
@@ -102,7 +103,8 @@ double percentileMs(std::vector<double> &us, double p) {
 
 void pingRoundTrip(benchmark::State &state) {
     const int clients = static_cast<int>(state.range(0));
-    constexpr int perClient = 400;
+    const auto pause = std::chrono::milliseconds(state.range(1));
+    constexpr int perClient = 200;
     Service service;
     std::vector<double> all;
     long failed = 0;
@@ -117,6 +119,7 @@ void pingRoundTrip(benchmark::State &state) {
                     failures[c] += !ping(service.port());
                     latencies[c].push_back(
                         std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+                    std::this_thread::sleep_for(pause);
                 }
             });
         }
@@ -132,7 +135,14 @@ void pingRoundTrip(benchmark::State &state) {
     state.counters["failed"] = static_cast<double>(failed);
     state.SetItemsProcessed(static_cast<std::int64_t>(all.size()));
 }
-BENCHMARK(pingRoundTrip)->Arg(1)->Arg(50)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(pingRoundTrip)
+    ->ArgNames({"clients", "pause_ms"})
+    ->Args({1, 0})
+    ->Args({50, 0})
+    ->Args({50, 10})
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void residentMemoryAndSize(benchmark::State &state) {
     for (auto _ : state) {
