@@ -52,6 +52,22 @@ bool allowed(const Settings &settings, std::optional<uid_t> uid) {
     return uid && (*uid == 0 || uid == settings.ownerUid);
 }
 
+// Serves one accepted connection: peer check, one request line, one reply; then closes it.
+void serveConnection(int fd, ServiceState &state) {
+    setReceiveTimeout(fd, receiveTimeout);
+    if (!allowed(state.settings, peerUid(fd))) {
+        // Refused before any command runs; the request is still read so that closing does not
+        // reset the connection under the reply.
+        sendAll(fd, errorReply(errors::forbidden));
+        ::shutdown(fd, SHUT_WR);
+        readRequestLine(fd);
+    } else if (const auto line = readRequestLine(fd)) {
+        ServiceCommands commands(state);
+        if (const auto reply = replyTo(*line, commands)) sendAll(fd, *reply);
+    }
+    ::close(fd);
+}
+
 [[noreturn]] void listen(std::shared_ptr<ServiceState> state) {
     int server;
     while ((server = bindListener(state->settings.port)) < 0)
@@ -68,21 +84,6 @@ bool allowed(const Settings &settings, std::optional<uid_t> uid) {
 }
 
 } // namespace
-
-void serveConnection(int fd, ServiceState &state) {
-    setReceiveTimeout(fd, receiveTimeout);
-    if (!allowed(state.settings, peerUid(fd))) {
-        // Refused before any command runs; the request is still read so that closing does not
-        // reset the connection under the reply.
-        sendAll(fd, errorReply(errors::forbidden));
-        ::shutdown(fd, SHUT_WR);
-        readRequestLine(fd);
-    } else if (const auto line = readRequestLine(fd)) {
-        ServiceCommands commands(state);
-        if (const auto reply = replyTo(*line, commands)) sendAll(fd, *reply);
-    }
-    ::close(fd);
-}
 
 void startListener(std::shared_ptr<ServiceState> state) {
     std::thread(listen, std::move(state)).detach();

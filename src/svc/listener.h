@@ -11,7 +11,4 @@ namespace tessaro::svc {
 // detached thread.
 void startListener(std::shared_ptr<ServiceState> state);
 
-// Serves one accepted connection: peer check, one request line, one reply; closes it.
-void serveConnection(int fd, ServiceState &state);
-
 } // namespace tessaro::svc
