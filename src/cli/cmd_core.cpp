@@ -2,6 +2,7 @@
 // build the two core documents, normalise a site.
 
 #include "command.h"
+#include "source.h"
 
 #include "core/core_config.h"
 #include "core/json_util.h"
@@ -40,18 +41,6 @@ QCoro::Task<int> classify(const Args &args) {
     co_return exitOk;
 }
 
-// A subscription body from a file or stdin, as server entries; prints the error itself.
-std::optional<ServerList> loadServers(const QString &source) {
-    const auto text = readTextArg(source);
-    if (!text) return std::nullopt;
-    auto servers = parseSubscription(*text);
-    if (!servers) {
-        err(servers.error().userMessage());
-        return std::nullopt;
-    }
-    return std::move(servers).value();
-}
-
 QString endpointsText(const ServerConfig &s) {
     QStringList parts;
     for (const auto &e : s.endpoints())
@@ -81,7 +70,7 @@ void printTable(const ServerList &servers) {
 }
 
 QCoro::Task<int> servers(const Args &args) {
-    const auto list = loadServers(args.positional.first());
+    const auto list = co_await loadSource(args.positional.first());
     if (!list) co_return exitSubscription;
     if (!args.flag(QStringLiteral("json"))) {
         printTable(*list);
@@ -116,7 +105,7 @@ std::optional<QStringList> normalizedSites(const QStringList &sites) {
 }
 
 QCoro::Task<int> xray(const Args &args) {
-    const auto list = loadServers(args.positional.first());
+    const auto list = co_await loadSource(args.positional.first());
     if (!list) co_return exitSubscription;
     const auto sites = normalizedSites(args.all(QStringLiteral("site")));
     if (!sites) co_return exitBadInput;
@@ -164,9 +153,10 @@ QCoro::Task<int> site(const Args &args) {
 const Registration registration{
     {"classify", "classify TEXT|-", "what pasted text is: an account key, a subscription link or links (JSON)",
      {}, {}, 1, 1, classify},
-    {"servers", "servers FILE|- [--json]", "the servers of a subscription body: a table, or JSON with --json",
+    {"servers", "servers SOURCE [--json]",
+     "the servers of a subscription (file, -, links: text or URL): a table, or JSON with --json",
      {}, {"json"}, 1, 1, servers},
-    {"xray", "xray FILE|- [--server NAME] [--site S]...",
+    {"xray", "xray SOURCE [--server NAME] [--site S]...",
      "the Xray document for the named server (else the first) with direct sites", {"server", "site"}, {}, 1, 1,
      xray},
     {"singbox", "singbox [--app NAME]... [--site S]... [--bypass IPV4]...",

@@ -1,40 +1,20 @@
 // Commands that use the network: latency of a subscription's servers and the update check.
 
 #include "command.h"
+#include "source.h"
 
 #include "core/json_util.h"
-#include "core/subscription.h"
 #include "net/probes.h"
-#include "net/subscription_fetch.h"
 #include "net/updater.h"
 
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 
 namespace tessaro::cli {
 namespace {
 
-// A file or "-" holds a subscription body; anything else is a source for fetchConfigs (a
-// "links:" text or a URL). Prints the error itself.
-QCoro::Task<std::optional<ServerList>> resolveSource(QString source) {
-    std::optional<Expected<ServerList, SubError>> servers;
-    if (source == QLatin1String("-") || QFileInfo::exists(source)) {
-        const auto text = readTextArg(source);
-        if (!text) co_return std::nullopt;
-        servers.emplace(parseSubscription(*text));
-    } else {
-        servers.emplace(co_await fetchConfigs(source));
-    }
-    if (!*servers) {
-        err(servers->error().addMessage());
-        co_return std::nullopt;
-    }
-    co_return std::move(*servers).value();
-}
-
 QCoro::Task<int> ping(const Args &args) {
-    const auto servers = co_await resolveSource(args.positional.first());
+    const auto servers = co_await loadSource(args.positional.first());
     if (!servers) co_return exitSubscription;
     const auto latencies = co_await pingServers(*servers);
     if (args.flag(QStringLiteral("json"))) {
