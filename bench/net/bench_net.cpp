@@ -94,7 +94,8 @@ void FetchLargeSubscription(benchmark::State &state) {
                 std::to_string(i) + "\n";
     Answer answer;
     answer.body = body;
-    answer.contentType = "text/plain";
+    // Not a text type: the fixture would brotli-compress a text body for Qt and mostly measure that.
+    answer.contentType = "application/octet-stream";
     site.on("GET", "/sub/BENCH", answer);
     const QString url = QString::fromStdString(site.origin() + "/sub/BENCH");
     for (auto _ : state) {
