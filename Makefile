@@ -15,7 +15,7 @@ build: deps
 
 # Until the window exists, the main job is tessaroctl on the sample subscription.
 run: build
-	build/src/cli/tessaroctl servers samples/subscription.txt
+	build/bin/tessaroctl servers samples/subscription.txt
 
 test: test-main test-sanitize fuzz
 

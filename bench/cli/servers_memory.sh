@@ -17,4 +17,4 @@ awk 'BEGIN {
     }
 }' | base64 -w 0 >"$body"
 /usr/bin/time -f "servers --json over 10,000 links: %e s wall, peak RSS %M KiB" \
-    "$build/src/cli/tessaroctl" servers --json "$body" >/dev/null
+    "$build/bin/tessaroctl" servers --json "$body" >/dev/null
