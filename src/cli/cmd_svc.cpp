@@ -40,9 +40,15 @@ QCoro::Task<int> ping(const Args &) {
     co_return exitOk;
 }
 
-QCoro::Task<int> status(const Args &) { co_return exchange("status", kStatusTimeout); }
-QCoro::Task<int> stop(const Args &) { co_return exchange("stop", kStopTimeout); }
-QCoro::Task<int> takeExit(const Args &) { co_return exchange("take_exit", kTakeExitTimeout); }
+QCoro::Task<int> status(const Args &) {
+    co_return exchange("status", kStatusTimeout);
+}
+QCoro::Task<int> stop(const Args &) {
+    co_return exchange("stop", kStopTimeout);
+}
+QCoro::Task<int> takeExit(const Args &) {
+    co_return exchange("take_exit", kTakeExitTimeout);
+}
 
 QCoro::Task<int> install(const Args &) {
     out(QString::fromUtf8(Helper::kInstallPrompt));
@@ -63,18 +69,40 @@ QCoro::Task<int> uninstall(const Args &) {
 }
 
 const Registration registration{
-    {"svc ping", "svc ping", "ask the service for its version (fails when it is not the one this build expects)",
-     {}, {}, 0, 0, ping},
+    {"svc ping",
+     "svc ping",
+     "ask the service for its version (fails when it is not the one this build expects)",
+     {},
+     {},
+     0,
+     0,
+     ping},
     {"svc status", "svc status", "the service's run state and restart count (JSON)", {}, {}, 0, 0, status},
     {"svc stop", "svc stop", "stop the tunnel", {}, {}, 0, 0, stop},
-    {"svc take-exit", "svc take-exit", "take the service's report of cores that kept crashing (JSON)", {}, {},
-     0, 0, takeExit},
-    {"svc install", "svc install",
-     "install or update the service from the resources folder (asks for the administrator password)", {}, {}, 0,
-     0, install},
-    {"svc uninstall", "svc uninstall",
-     "remove the service and a self-contained install folder (asks for the administrator password)", {}, {}, 0,
-     0, uninstall},
+    {"svc take-exit",
+     "svc take-exit",
+     "take the service's report of cores that kept crashing (JSON)",
+     {},
+     {},
+     0,
+     0,
+     takeExit},
+    {"svc install",
+     "svc install",
+     "install or update the service from the resources folder (asks for the administrator password)",
+     {},
+     {},
+     0,
+     0,
+     install},
+    {"svc uninstall",
+     "svc uninstall",
+     "remove the service and a self-contained install folder (asks for the administrator password)",
+     {},
+     {},
+     0,
+     0,
+     uninstall},
 };
 
 } // namespace

@@ -25,7 +25,8 @@ inline constexpr const char *kInstallFailed = "install_failed";
 
 // The prompts. pkexec cannot carry a text of ours, so callers show them in our own window (the
 // command line prints them) before the system's password dialog opens.
-inline constexpr const char *kInstallPrompt = "Tessaro устанавливает помощника, который включает VPN. Это нужно один раз.";
+inline constexpr const char *kInstallPrompt =
+    "Tessaro устанавливает помощника, который включает VPN. Это нужно один раз.";
 inline constexpr const char *kRemovePrompt = "Tessaro удаляет помощника VPN и само приложение.";
 
 // --- the exchange ---

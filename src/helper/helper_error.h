@@ -21,7 +21,11 @@ struct HelperError {
 // Outcome of a service operation that yields nothing but can fail.
 using HelperResult = Expected<std::monostate, HelperError>;
 
-inline HelperResult helperOk() { return std::monostate{}; }
-inline Unexpected<HelperError> helperFail(QString code) { return unexpected(HelperError{std::move(code), {}}); }
+inline HelperResult helperOk() {
+    return std::monostate{};
+}
+inline Unexpected<HelperError> helperFail(QString code) {
+    return unexpected(HelperError{std::move(code), {}});
+}
 
 } // namespace tessaro

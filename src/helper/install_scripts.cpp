@@ -19,7 +19,8 @@ QString shellQuoted(const QString &path) {
 // The unit template, ending in exactly one newline so the here-document terminator stands alone.
 QString unitText() {
     QString text = QString::fromUtf8(kServiceUnitTemplate);
-    while (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
     return text;
 }
 
@@ -64,7 +65,8 @@ QString uninstallScript() {
         QStringLiteral("rm -f \"/etc/systemd/system/tessaro-svc.service\""),
         QStringLiteral("systemctl daemon-reload 2>/dev/null || true"),
         QStringLiteral("rm -rf \"/opt/tessaro\""),
-    }.join(QLatin1Char('\n'));
+    }
+        .join(QLatin1Char('\n'));
 }
 
 QString removalScript(const std::optional<QString> &installFolder) {

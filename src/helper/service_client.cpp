@@ -16,14 +16,15 @@ namespace tessaro::Helper {
 namespace {
 
 constexpr int kPingTimeout = 3;
-constexpr int kStartTimeout = 75;  // the service's worst case: 8 + 35 s of port waits and a 15 s window
+constexpr int kStartTimeout = 75; // the service's worst case: 8 + 35 s of port waits and a 15 s window
 constexpr int kTakeExitTimeout = 3;
 constexpr size_t kReadChunk = 4096;
 
 // Closes the socket whichever way the exchange ends.
 class Socket {
 public:
-    Socket() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {}
+    Socket()
+        : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {}
     ~Socket() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -81,7 +82,9 @@ Expected<QJsonObject, HelperError> call(const QJsonObject &request, int timeoutS
     return helperFail(error.isString() ? error.toString() : QString::fromLatin1(kServiceError));
 }
 
-QString bundledVersion() { return QStringLiteral(TESSARO_SVC_VERSION); }
+QString bundledVersion() {
+    return QStringLiteral(TESSARO_SVC_VERSION);
+}
 
 bool versionMatches(const QJsonObject &pingReply, const QString &expected) {
     const QJsonValue version = pingReply.value(QLatin1String("version"));
@@ -97,8 +100,8 @@ HelperResult check() {
 
 HelperResult start(const QJsonObject &xray, const QJsonObject &singbox) {
     // The documents travel as JSON texts inside text fields, not as nested objects.
-    const auto reply = call({{"cmd", "start"}, {"xray", jsonString(xray)}, {"singbox", jsonString(singbox)}},
-                            kStartTimeout);
+    const auto reply =
+        call({{"cmd", "start"}, {"xray", jsonString(xray)}, {"singbox", jsonString(singbox)}}, kStartTimeout);
     if (!reply) return unexpected(reply.error());
     return helperOk();
 }

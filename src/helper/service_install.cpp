@@ -15,13 +15,14 @@
 namespace tessaro::Helper {
 namespace {
 
-constexpr int kPkexecCancelled = 126;  // the password dialog was dismissed
+constexpr int kPkexecCancelled = 126; // the password dialog was dismissed
 constexpr int kInstallPings = 30;
 constexpr int kInstallPingTimeout = 1;
 constexpr std::chrono::milliseconds kInstallPingGap{330};
 
 // The files the install script copies out of the resources folder.
-const char *const kSourceFiles[] = {"bin/tessaro-svc", "bin/xray", "bin/sing-box", "geo/geoip.dat", "geo/geosite.dat"};
+const char *const kSourceFiles[] = {"bin/tessaro-svc", "bin/xray", "bin/sing-box", "geo/geoip.dat",
+                                    "geo/geosite.dat"};
 
 bool sourcesPresent(const QString &resources) {
     for (const char *file : kSourceFiles)
@@ -56,7 +57,8 @@ HelperResult runAsAdmin(const QString &script) {
     pkexec.setProcessChannelMode(QProcess::ForwardedChannels);
     pkexec.setInputChannelMode(QProcess::ForwardedInputChannel);
     pkexec.start(QStringLiteral("pkexec"), {QStringLiteral("/bin/sh"), file});
-    if (!pkexec.waitForStarted() || !pkexec.waitForFinished(-1) || pkexec.exitStatus() != QProcess::NormalExit)
+    if (!pkexec.waitForStarted() || !pkexec.waitForFinished(-1) ||
+        pkexec.exitStatus() != QProcess::NormalExit)
         return helperFail(kInstallFailed);
     if (pkexec.exitCode() == kPkexecCancelled) return helperFail(kCancelled);
     if (pkexec.exitCode() != 0) return helperFail(kInstallFailed);
@@ -76,6 +78,8 @@ HelperResult install() {
     return helperFail(kServiceMissing);
 }
 
-HelperResult uninstallEverything() { return runAsAdmin(removalScript(paths::installDir())); }
+HelperResult uninstallEverything() {
+    return runAsAdmin(removalScript(paths::installDir()));
+}
 
 } // namespace tessaro::Helper

@@ -18,11 +18,11 @@ namespace {
 
 // The desktop shell and the file managers: always running, never something a user splits off.
 const QStringList kShellPrograms = {
-    QStringLiteral("gnome-shell"), QStringLiteral("plasmashell"), QStringLiteral("cinnamon"),
-    QStringLiteral("xfdesktop"),   QStringLiteral("xfce4-panel"), QStringLiteral("mate-panel"),
+    QStringLiteral("gnome-shell"), QStringLiteral("plasmashell"),  QStringLiteral("cinnamon"),
+    QStringLiteral("xfdesktop"),   QStringLiteral("xfce4-panel"),  QStringLiteral("mate-panel"),
     QStringLiteral("lxqt-panel"),  QStringLiteral("budgie-panel"), QStringLiteral("nautilus"),
-    QStringLiteral("dolphin"),     QStringLiteral("nemo"),        QStringLiteral("caja"),
-    QStringLiteral("thunar"),      QStringLiteral("pcmanfm"),     QStringLiteral("pcmanfm-qt"),
+    QStringLiteral("dolphin"),     QStringLiteral("nemo"),         QStringLiteral("caja"),
+    QStringLiteral("thunar"),      QStringLiteral("pcmanfm"),      QStringLiteral("pcmanfm-qt"),
 };
 
 // The XDG application folders, most important first.
@@ -39,7 +39,7 @@ QStringList applicationFolders() {
 
 struct VisibleApp {
     DesktopApp app;
-    QString path;  // the executable with symlinks resolved
+    QString path; // the executable with symlinks resolved
 };
 
 // Visible entries whose program exists. An entry id (its path below the folder, "/" read as "-")
@@ -51,10 +51,12 @@ QList<VisibleApp> visibleApps() {
         // Sorted, so that which of two entries for one program comes first does not depend on the disk.
         QStringList files;
         QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) files << it.next();
+        while (it.hasNext())
+            files << it.next();
         files.sort();
         for (const QString &file : files) {
-            const QString id = QDir(folder).relativeFilePath(file).replace(QLatin1Char('/'), QLatin1Char('-'));
+            const QString id =
+                QDir(folder).relativeFilePath(file).replace(QLatin1Char('/'), QLatin1Char('-'));
             if (seen.contains(id)) continue;
             seen.insert(id);
             const auto entry = readDesktopEntry(file);
@@ -80,13 +82,15 @@ QStringList ownProcessExecutables() {
         pid.fileName().toUInt(&numeric);
         if (!numeric || pid.ownerId() != uid) continue;
         QString exe = QFile::symLinkTarget(pid.filePath() + QLatin1String("/exe"));
-        exe.remove(QLatin1String(" (deleted)"));  // the program was replaced on disk while running
+        exe.remove(QLatin1String(" (deleted)")); // the program was replaced on disk while running
         if (!exe.isEmpty()) paths << exe;
     }
     return paths;
 }
 
-bool lessIgnoringCase(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; }
+bool lessIgnoringCase(const QString &a, const QString &b) {
+    return a.compare(b, Qt::CaseInsensitive) < 0;
+}
 
 } // namespace
 

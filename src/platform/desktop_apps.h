@@ -9,9 +9,9 @@
 namespace tessaro {
 
 struct DesktopApp {
-    QString name;        // shown name, in the user's language when the entry has it
-    QString icon;        // the entry's Icon: a theme icon name or an absolute path
-    QString executable;  // the program's file name, as the list of excluded programs stores it
+    QString name;       // shown name, in the user's language when the entry has it
+    QString icon;       // the entry's Icon: a theme icon name or an absolute path
+    QString executable; // the program's file name, as the list of excluded programs stores it
 };
 
 // Installed programs for the chooser: one per executable, sorted by name without regard to case.

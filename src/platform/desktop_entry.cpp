@@ -16,11 +16,21 @@ QString unescapeValue(const QString &value) {
             continue;
         }
         switch (value[++i].unicode()) {
-        case 's': out += QLatin1Char(' '); break;
-        case 'n': out += QLatin1Char('\n'); break;
-        case 't': out += QLatin1Char('\t'); break;
-        case 'r': out += QLatin1Char('\r'); break;
-        default: out += value[i]; break;
+        case 's':
+            out += QLatin1Char(' ');
+            break;
+        case 'n':
+            out += QLatin1Char('\n');
+            break;
+        case 't':
+            out += QLatin1Char('\t');
+            break;
+        case 'r':
+            out += QLatin1Char('\r');
+            break;
+        default:
+            out += value[i];
+            break;
         }
     }
     return out;
@@ -37,12 +47,12 @@ QString firstArgument(const QString &exec) {
         if (s[i] == QLatin1Char('\\') && i + 1 < s.size()) ++i;
         arg += s[i];
     }
-    return {};  // unterminated quote: not a usable command line
+    return {}; // unterminated quote: not a usable command line
 }
 
 // The value of a localised key: Key[ll_CC], Key[ll], Key, as the entry specification orders them.
 QString localised(const QHash<QString, QString> &keys, const QString &key) {
-    const QString locale = QLocale().name();  // "ru_RU"
+    const QString locale = QLocale().name(); // "ru_RU"
     for (const QString &suffix : {locale, locale.section(QLatin1Char('_'), 0, 0)}) {
         const auto it = keys.constFind(key + QLatin1Char('[') + suffix + QLatin1Char(']'));
         if (it != keys.constEnd()) return *it;

@@ -45,9 +45,9 @@ QStringList otherVPNs() {
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     nmcli.setProcessEnvironment(env);
     nmcli.setStandardErrorFile(QProcess::nullDevice());
-    nmcli.start(QStringLiteral("nmcli"), {QStringLiteral("-t"), QStringLiteral("-f"), QStringLiteral("NAME,TYPE,STATE"),
-                                          QStringLiteral("connection"), QStringLiteral("show"),
-                                          QStringLiteral("--active")});
+    nmcli.start(QStringLiteral("nmcli"),
+                {QStringLiteral("-t"), QStringLiteral("-f"), QStringLiteral("NAME,TYPE,STATE"),
+                 QStringLiteral("connection"), QStringLiteral("show"), QStringLiteral("--active")});
     if (!nmcli.waitForStarted()) return {};
     if (!nmcli.waitForFinished(kNmcliTimeoutMs)) {
         nmcli.kill();

@@ -26,10 +26,13 @@ QString executableDir() {
 
 } // namespace
 
-QString configDir() { return xdgBase("XDG_CONFIG_HOME", ".config") + QLatin1Char('/') + QLatin1String(kAppFolder); }
+QString configDir() {
+    return xdgBase("XDG_CONFIG_HOME", ".config") + QLatin1Char('/') + QLatin1String(kAppFolder);
+}
 
 QString appSupportDir() {
-    const QString dir = xdgBase("XDG_DATA_HOME", ".local/share") + QLatin1Char('/') + QLatin1String(kAppFolder);
+    const QString dir =
+        xdgBase("XDG_DATA_HOME", ".local/share") + QLatin1Char('/') + QLatin1String(kAppFolder);
     QDir().mkpath(dir);
     return dir;
 }

@@ -40,7 +40,9 @@ QString entryText(const QString &executable) {
         .arg(execArgument(executable));
 }
 
-bool isOn() { return QFileInfo::exists(entryPath()); }
+bool isOn() {
+    return QFileInfo::exists(entryPath());
+}
 
 bool set(bool on) {
     const QString path = entryPath();

@@ -17,7 +17,7 @@ namespace tessaro {
 namespace {
 
 constexpr int kRestartDelayMs = 3000;
-constexpr int kEndGraceMs = 1000;  // at destruction, for a terminated proxy to end by itself
+constexpr int kEndGraceMs = 1000; // at destruction, for a terminated proxy to end by itself
 constexpr int kSecretBytes = 16;
 constexpr const char *kLogFile = "tgws.log";
 constexpr const char *kLogMaxMb = "2";
@@ -48,7 +48,8 @@ QString newSecret() {
 } // namespace
 
 TgProxy::TgProxy(QObject *parent)
-    : QObject(parent), file_(paths::appSupportDir() + QLatin1String("/telegram.json")) {
+    : QObject(parent)
+    , file_(paths::appSupportDir() + QLatin1String("/telegram.json")) {
     config = readConfig(file_).value_or(Config{});
     if (validSecret(config.secret)) return;
     config.secret = newSecret();
@@ -57,7 +58,8 @@ TgProxy::TgProxy(QObject *parent)
 
 TgProxy::~TgProxy() {
     stop();
-    for (QProcess *p : findChildren<QProcess *>()) p->waitForFinished(kEndGraceMs);
+    for (QProcess *p : findChildren<QProcess *>())
+        p->waitForFinished(kEndGraceMs);
 }
 
 void TgProxy::save() const {
@@ -81,7 +83,7 @@ void TgProxy::stop() {
     ++generation_;
     if (!process_) return;
     process_->terminate();
-    process_ = nullptr;  // the object goes away once the process has ended (processEnded)
+    process_ = nullptr; // the object goes away once the process has ended (processEnded)
 }
 
 void TgProxy::spawn() {
@@ -100,7 +102,8 @@ void TgProxy::spawn() {
     process->setArguments({QStringLiteral("--host"), QLatin1String(kHost), QStringLiteral("--port"),
                            QString::number(kPort), QStringLiteral("--secret"), config.secret,
                            QStringLiteral("--log-file"), logs + QLatin1Char('/') + QLatin1String(kLogFile),
-                           QStringLiteral("--log-max-mb"), QLatin1String(kLogMaxMb), QStringLiteral("--no-secure")});
+                           QStringLiteral("--log-max-mb"), QLatin1String(kLogMaxMb),
+                           QStringLiteral("--no-secure")});
     const quint64 generation = generation_;
     connect(process, &QProcess::finished, this, [this, process, generation] {
         process->deleteLater();
@@ -115,7 +118,7 @@ void TgProxy::spawn() {
 }
 
 void TgProxy::processEnded(quint64 generation) {
-    if (generation != generation_) return;  // stopped, or replaced by a newer spawn
+    if (generation != generation_) return; // stopped, or replaced by a newer spawn
     process_ = nullptr;
     if (!config.enabled) return;
     QTimer::singleShot(kRestartDelayMs, this, [this, generation] {

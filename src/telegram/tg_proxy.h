@@ -17,7 +17,7 @@ class TgProxy : public QObject {
 public:
     struct Config {
         bool enabled = false;
-        QString secret;  // 32 hexadecimal digits: the 16-byte MTProto secret of this installation
+        QString secret; // 32 hexadecimal digits: the 16-byte MTProto secret of this installation
     };
 
     static constexpr const char *kHost = "127.0.0.1";
@@ -42,13 +42,13 @@ public:
     bool running() const { return process_ != nullptr; }
 
     Config config;
-    std::function<void(bool)> onChange;  // set by the model, called by its switch
+    std::function<void(bool)> onChange; // set by the model, called by its switch
 
 private:
     void processEnded(quint64 generation);
 
     QProcess *process_ = nullptr;
-    quint64 generation_ = 0;  // +1 on every stop: an ended process of an older generation is ignored
+    quint64 generation_ = 0; // +1 on every stop: an ended process of an older generation is ignored
     QString file_;
 };
 

@@ -28,7 +28,8 @@ QByteArray readLine(int fd) {
 
 } // namespace
 
-FakeService::FakeService(Behaviour serve) : serve_(std::move(serve)) {
+FakeService::FakeService(Behaviour serve)
+    : serve_(std::move(serve)) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int one = 1;
     ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -67,13 +68,16 @@ QByteArray FakeService::lastRequest() {
 }
 
 FakeService::Behaviour FakeService::reply(QByteArray bytes) {
-    return [bytes](int fd, const QByteArray &) { ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL); };
+    return [bytes](int fd, const QByteArray &) {
+        ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+    };
 }
 
 FakeService::Behaviour FakeService::replyInPieces(QByteArray bytes) {
     return [bytes](int fd, const QByteArray &) {
         for (qsizetype at = 0; at < bytes.size(); at += 3) {
-            ::send(fd, bytes.constData() + at, size_t(std::min<qsizetype>(3, bytes.size() - at)), MSG_NOSIGNAL);
+            ::send(fd, bytes.constData() + at, size_t(std::min<qsizetype>(3, bytes.size() - at)),
+                   MSG_NOSIGNAL);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     };

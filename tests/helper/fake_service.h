@@ -24,10 +24,10 @@ public:
     QByteArray lastRequest();
 
     // Behaviours.
-    static Behaviour reply(QByteArray bytes);              // writes the bytes as they are
-    static Behaviour replyInPieces(QByteArray bytes);      // a few bytes at a time, with pauses
-    static Behaviour silent();                             // says nothing until the client goes away
-    static Behaviour hangUp();                             // closes at once
+    static Behaviour reply(QByteArray bytes);         // writes the bytes as they are
+    static Behaviour replyInPieces(QByteArray bytes); // a few bytes at a time, with pauses
+    static Behaviour silent();                        // says nothing until the client goes away
+    static Behaviour hangUp();                        // closes at once
 
 private:
     int fd_ = -1;

@@ -37,12 +37,12 @@ void writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions 
 }
 
 struct Stat {
-    uint mode;  // permission bits
+    uint mode; // permission bits
     uint uid, gid;
 };
 
 std::optional<Stat> statOf(const QString &path) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
     return Stat{st.st_mode & 07777, st.st_uid, st.st_gid};
 }
@@ -61,23 +61,25 @@ protected:
         ASSERT_TRUE(tmp_.isValid());
         root_ = tmp_.path();
         sandbox_ = root_ + "/sandbox";
-        resources_ = root_ + "/it's R";  // the quote must survive the script's quoting
+        resources_ = root_ + "/it's R"; // the quote must survive the script's quoting
         runtime_ = root_ + "/run";
-        for (const QString &dir : {sandbox_ + "/opt", sandbox_ + "/units", resources_ + "/bin", resources_ + "/geo", runtime_})
+        for (const QString &dir :
+             {sandbox_ + "/opt", sandbox_ + "/units", resources_ + "/bin", resources_ + "/geo", runtime_})
             ASSERT_TRUE(QDir().mkpath(dir));
         QFile::setPermissions(runtime_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         // A unit of another program in the same folder is left alone.
         writeFile(sandbox_ + "/units/other.service", "[Service]\n", QFile::ReadOwner | QFile::WriteOwner);
         putSources(SVC_BINARY, STUB_XRAY, "geoip v1", "geosite v1");
 
-        setEnv("PATH", QStringLiteral(TESSARO_SOURCE_DIR "/tests/helper/standins:") + qEnvironmentVariable("PATH"));
+        setEnv("PATH",
+               QStringLiteral(TESSARO_SOURCE_DIR "/tests/helper/standins:") + qEnvironmentVariable("PATH"));
         setEnv("TESSARO_RESOURCES", resources_);
         setEnv("TESSARO_SANDBOX", sandbox_);
         setEnv("TESSARO_STANDIN_LOG", root_ + "/calls.log");
         setEnv("XDG_RUNTIME_DIR", runtime_);
-        setEnv("XDG_CONFIG_HOME", root_ + "/config");  // the command line's removal switches autostart off
+        setEnv("XDG_CONFIG_HOME", root_ + "/config"); // the command line's removal switches autostart off
         setEnv("TESSARO_STANDIN_START_SERVICE", "1");
-        setEnv("TESSARO_PROBE_ENDPOINTS", "127.0.0.1:9=localhost");  // the service never probes outside
+        setEnv("TESSARO_PROBE_ENDPOINTS", "127.0.0.1:9=localhost"); // the service never probes outside
     }
 
     void TearDown() override {
@@ -92,7 +94,7 @@ protected:
             ::kill(pid.toInt(), SIGKILL);
             ::waitpid(pid.toInt(), nullptr, 0);
         }
-        while (::waitpid(-1, nullptr, WNOHANG) > 0) {  // services stopped by the stand-in
+        while (::waitpid(-1, nullptr, WNOHANG) > 0) { // services stopped by the stand-in
         }
         QFile::remove(sandbox_ + "/svc.pid");
     }
@@ -102,7 +104,8 @@ protected:
         stopService();
         QDir(sandbox_ + "/opt").removeRecursively();
         QDir().mkpath(sandbox_ + "/opt");
-        for (const QString &file : {unitFile(), sandbox_ + "/enable.count", root_ + "/calls.log"}) QFile::remove(file);
+        for (const QString &file : {unitFile(), sandbox_ + "/enable.count", root_ + "/calls.log"})
+            QFile::remove(file);
         putSources(SVC_BINARY, STUB_XRAY, "geoip v1", "geosite v1");
         setEnv("PKEXEC_STANDIN_RESULT", "");
         setEnv("SYSTEMCTL_STANDIN_FAIL_ENABLE", "0");
@@ -118,8 +121,8 @@ protected:
 
     void putSources(const char *svc, const char *xray, const QByteArray &geoip, const QByteArray &geosite) {
         const auto exe = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-        const auto worldWritable = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup |
-                                   QFile::ReadOther | QFile::WriteOther;
+        const auto worldWritable = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                   QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
         writeFile(resources_ + "/bin/tessaro-svc", readAll(svc), exe);
         writeFile(resources_ + "/bin/xray", readAll(xray), exe);
         writeFile(resources_ + "/bin/sing-box", readAll(STUB_SING_BOX), exe);
@@ -205,9 +208,9 @@ TEST_F(InstallSandbox, FailuresAndTheirCodes) {
     const struct {
         const char *name;
         std::map<const char *, QString> env;
-        const char *removeSource;  // a file taken out of R first
-        QString code;              // empty: success
-        bool prompted;             // pkexec was called
+        const char *removeSource; // a file taken out of R first
+        QString code;             // empty: success
+        bool prompted;            // pkexec was called
         int enableCalls;
     } cases[] = {
         {"dialog dismissed", {{"PKEXEC_STANDIN_RESULT", "cancel"}}, nullptr, "cancelled", true, 0},
@@ -215,16 +218,31 @@ TEST_F(InstallSandbox, FailuresAndTheirCodes) {
         {"a core is missing", {}, "bin/sing-box", "install_failed", false, 0},
         {"a database is missing", {}, "geo/geosite.dat", "install_failed", false, 0},
         {"service manager refuses once", {{"SYSTEMCTL_STANDIN_FAIL_ENABLE", "1"}}, nullptr, {}, true, 2},
-        {"service manager refuses twice", {{"SYSTEMCTL_STANDIN_FAIL_ENABLE", "2"}}, nullptr, "install_failed", true, 2},
+        {"service manager refuses twice",
+         {{"SYSTEMCTL_STANDIN_FAIL_ENABLE", "2"}},
+         nullptr,
+         "install_failed",
+         true,
+         2},
         // A step ending with pkexec's own "dismissed" status still reads as a failed install.
         {"a step ends with 126",
-         {{"SYSTEMCTL_STANDIN_FAIL_ENABLE", "2"}, {"SYSTEMCTL_STANDIN_STATUS", "126"}}, nullptr, "install_failed", true, 2},
-        {"the new service never answers", {{"TESSARO_STANDIN_START_SERVICE", ""}}, nullptr, "service_missing", true, 1},
+         {{"SYSTEMCTL_STANDIN_FAIL_ENABLE", "2"}, {"SYSTEMCTL_STANDIN_STATUS", "126"}},
+         nullptr,
+         "install_failed",
+         true,
+         2},
+        {"the new service never answers",
+         {{"TESSARO_STANDIN_START_SERVICE", ""}},
+         nullptr,
+         "service_missing",
+         true,
+         1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         freshSandbox();
-        for (const auto &[name, value] : c.env) setEnv(name, value);
+        for (const auto &[name, value] : c.env)
+            setEnv(name, value);
         if (c.removeSource) {
             ASSERT_TRUE(QFile::remove(resources_ + "/" + c.removeSource));
         }
@@ -276,8 +294,8 @@ CtlRun tessaroctl(const QStringList &args) {
     QProcess p;
     p.start(TESSAROCTL, args);
     p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
 TEST_F(InstallSandbox, CommandLineInstallsAndRemoves) {

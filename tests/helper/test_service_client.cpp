@@ -20,19 +20,39 @@ using test::FakeService;
 struct ReplyCase {
     const char *name;
     FakeService::Behaviour serve;
-    QString code;  // empty: success
+    QString code; // empty: success
 };
 
 TEST(ServiceCall, EveryReplyShape) {
     const ReplyCase cases[] = {
-        {"ok reply", FakeService::reply(R"({"ok":true,"version":"0.15.0"})" "\n"), {}},
-        {"ok reply in pieces", FakeService::replyInPieces(R"({"ok":true,"version":"0.15.0"})" "\n"), {}},
-        {"service error text", FakeService::reply(R"({"error":"bad_config","ok":false})" "\n"), "bad_config"},
-        {"service error in Russian", FakeService::reply(R"({"error":"sing-box не запустился: tun","ok":false})" "\n"),
+        {"ok reply",
+         FakeService::reply(R"({"ok":true,"version":"0.15.0"})"
+                            "\n"),
+         {}},
+        {"ok reply in pieces",
+         FakeService::replyInPieces(R"({"ok":true,"version":"0.15.0"})"
+                                    "\n"),
+         {}},
+        {"service error text",
+         FakeService::reply(R"({"error":"bad_config","ok":false})"
+                            "\n"),
+         "bad_config"},
+        {"service error in Russian",
+         FakeService::reply(R"({"error":"sing-box не запустился: tun","ok":false})"
+                            "\n"),
          QStringLiteral("sing-box не запустился: tun")},
-        {"not ok, no error", FakeService::reply(R"({"ok":false})" "\n"), "service_error"},
-        {"ok not the boolean true", FakeService::reply(R"({"ok":1})" "\n"), "service_error"},
-        {"error not a text", FakeService::reply(R"({"error":5,"ok":false})" "\n"), "service_error"},
+        {"not ok, no error",
+         FakeService::reply(R"({"ok":false})"
+                            "\n"),
+         "service_error"},
+        {"ok not the boolean true",
+         FakeService::reply(R"({"ok":1})"
+                            "\n"),
+         "service_error"},
+        {"error not a text",
+         FakeService::reply(R"({"error":5,"ok":false})"
+                            "\n"),
+         "service_error"},
         {"JSON but not an object", FakeService::reply("true\n"), "service_bad_reply"},
         {"an array", FakeService::reply("[1]\n"), "service_bad_reply"},
         {"not JSON", FakeService::reply("hello\n"), "service_bad_reply"},
@@ -45,7 +65,7 @@ TEST(ServiceCall, EveryReplyShape) {
         FakeService service(c.serve);
         const auto started = std::chrono::steady_clock::now();
         const auto reply = Helper::call({{"cmd", "ping"}}, 1);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));  // hang guard
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)); // hang guard
         if (c.code.isEmpty()) {
             ASSERT_TRUE(reply.hasValue()) << reply.error().code.toStdString();
             EXPECT_EQ(reply->value("version").toString(), "0.15.0");
@@ -77,7 +97,7 @@ TEST(ServiceCheck, VersionMustBeTheBundledOne) {
         {{{"ok", true}, {"version", "0.15"}}, "0.15.0", false},
         {{{"ok", true}}, "0.15.0", false},
         {{{"ok", true}, {"version", 15}}, "0.15.0", false},
-        {{{"ok", true}, {"version", ""}}, "", false},  // a build without a version never matches
+        {{{"ok", true}, {"version", ""}}, "", false}, // a build without a version never matches
         {{{"ok", true}, {"version", "0.15.0"}}, "", false},
     };
     for (const auto &c : cases)
@@ -85,9 +105,15 @@ TEST(ServiceCheck, VersionMustBeTheBundledOne) {
             << QJsonDocument(c.reply).toJson().toStdString() << " vs \"" << c.expected.toStdString() << '"';
 
     // And end to end: the reply of the service decides.
-    for (const auto &[reply, ok] : {std::pair{R"({"ok":true,"version":"0.15.0"})" "\n", true},
-                                    std::pair{R"({"ok":true,"version":"0.14.2"})" "\n", false},
-                                    std::pair{R"({"ok":true})" "\n", false}}) {
+    for (const auto &[reply, ok] : {std::pair{R"({"ok":true,"version":"0.15.0"})"
+                                              "\n",
+                                              true},
+                                    std::pair{R"({"ok":true,"version":"0.14.2"})"
+                                              "\n",
+                                              false},
+                                    std::pair{R"({"ok":true})"
+                                              "\n",
+                                              false}}) {
         FakeService service(FakeService::reply(reply));
         const auto result = Helper::check();
         EXPECT_EQ(result.hasValue(), ok) << reply;
@@ -99,8 +125,9 @@ TEST(ServiceCheck, VersionMustBeTheBundledOne) {
 
 TEST(ServiceStart, SendsBothDocumentsAsTextsOnOneLine) {
     const QJsonObject xray{{"outbounds", QJsonArray{QJsonObject{{"protocol", "vless"}}}}};
-    const QJsonObject singbox{{"route", QJsonObject{{"rules", QJsonArray{QJsonObject{
-                                                         {"process_path_regex", QJsonArray{"(?i)/steamapps/common/"}}}}}}}};
+    const QJsonObject singbox{
+        {"route", QJsonObject{{"rules", QJsonArray{QJsonObject{{"process_path_regex",
+                                                                QJsonArray{"(?i)/steamapps/common/"}}}}}}}};
     FakeService service(FakeService::reply("{\"ok\":true}\n"));
     ASSERT_TRUE(Helper::start(xray, singbox).hasValue());
 
@@ -117,7 +144,8 @@ TEST(ServiceStart, SendsBothDocumentsAsTextsOnOneLine) {
 }
 
 TEST(ServiceStart, FailureCarriesTheServiceText) {
-    FakeService service(FakeService::reply(R"({"error":"xray_not_started","ok":false})" "\n"));
+    FakeService service(FakeService::reply(R"({"error":"xray_not_started","ok":false})"
+                                           "\n"));
     const auto result = Helper::start({}, {});
     ASSERT_FALSE(result.hasValue());
     EXPECT_EQ(result.error().code, "xray_not_started");
@@ -130,11 +158,22 @@ TEST(ServiceTakeExit, ReportOnlyWhenThereIsOne) {
         FakeService::Behaviour serve;
         std::optional<QJsonObject> expected;
     } cases[] = {
-        {"a report", FakeService::reply(R"({"exit":{"code":null,"core":"sing-box","log":"FATAL boom"},"ok":true})" "\n"),
+        {"a report",
+         FakeService::reply(R"({"exit":{"code":null,"core":"sing-box","log":"FATAL boom"},"ok":true})"
+                            "\n"),
          report},
-        {"none", FakeService::reply(R"({"exit":null,"ok":true})" "\n"), std::nullopt},
-        {"not an object", FakeService::reply(R"({"exit":"x","ok":true})" "\n"), std::nullopt},
-        {"service error", FakeService::reply(R"({"error":"unknown_cmd","ok":false})" "\n"), std::nullopt},
+        {"none",
+         FakeService::reply(R"({"exit":null,"ok":true})"
+                            "\n"),
+         std::nullopt},
+        {"not an object",
+         FakeService::reply(R"({"exit":"x","ok":true})"
+                            "\n"),
+         std::nullopt},
+        {"service error",
+         FakeService::reply(R"({"error":"unknown_cmd","ok":false})"
+                            "\n"),
+         std::nullopt},
         {"no reply", FakeService::hangUp(), std::nullopt},
     };
     for (const auto &c : cases) {

@@ -26,21 +26,25 @@ protected:
         home_ = tmp_.path() + "/home/applications";
         system_ = tmp_.path() + "/system/applications";
         bin_ = tmp_.path() + "/bin dir";
-        for (const QString &d : {home_, system_ + "/kde", bin_, tmp_.path() + "/elsewhere"}) ASSERT_TRUE(QDir().mkpath(d));
+        for (const QString &d : {home_, system_ + "/kde", bin_, tmp_.path() + "/elsewhere"})
+            ASSERT_TRUE(QDir().mkpath(d));
         env_.set("XDG_DATA_HOME", tmp_.path() + "/home");
         env_.set("XDG_DATA_DIRS", tmp_.path() + "/system");
         env_.set("PATH", bin_ + ":/usr/bin:/bin");
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 
-        for (const char *program : {"alpha prog", "betaprog", "hiddenprog", "goneprog", "nautilus", "subprog", "real-linked"})
+        for (const char *program :
+             {"alpha prog", "betaprog", "hiddenprog", "goneprog", "nautilus", "subprog", "real-linked"})
             program_(bin_ + "/" + program);
         ASSERT_TRUE(QFile::link(bin_ + "/real-linked", bin_ + "/linkprog"));
 
         entry(home_ + "/alpha.desktop",
               "Name=Alpha\nName[ru]=Альфа\nIcon=alpha\nExec=\"" + bin_ + "/alpha prog\" --new-window %U");
-        entry(system_ + "/alpha.desktop", "Name=Shadowed\nExec=" + bin_ + "/subprog");  // same id, hidden by home
-        entry(system_ + "/beta.desktop", "Name=beta\nIcon=/icons/beta.svg\nExec=betaprog %F");  // found on PATH
-        entry(system_ + "/dup.desktop", "Name=Beta Two\nExec=betaprog --two");                   // same program
+        entry(system_ + "/alpha.desktop",
+              "Name=Shadowed\nExec=" + bin_ + "/subprog"); // same id, hidden by home
+        entry(system_ + "/beta.desktop",
+              "Name=beta\nIcon=/icons/beta.svg\nExec=betaprog %F");            // found on PATH
+        entry(system_ + "/dup.desktop", "Name=Beta Two\nExec=betaprog --two"); // same program
         entry(system_ + "/hidden.desktop", "Name=Hidden\nNoDisplay=true\nExec=" + bin_ + "/hiddenprog");
         entry(home_ + "/gone.desktop", "Name=Gone\nHidden=true\nExec=" + bin_ + "/goneprog");
         entry(system_ + "/gone.desktop", "Name=Gone\nExec=" + bin_ + "/goneprog");
@@ -67,7 +71,8 @@ protected:
     static void entry(const QString &path, const QString &keys) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(("[Desktop Entry]\nType=Application\n" + keys + "\n\n[Desktop Action new]\nName=Other\nExec=other\n")
+        f.write(("[Desktop Entry]\nType=Application\n" + keys +
+                 "\n\n[Desktop Action new]\nName=Other\nExec=other\n")
                     .toUtf8());
     }
 
@@ -86,7 +91,8 @@ protected:
 
 TEST_F(DesktopApps, InstalledProgramsForTheChooser) {
     QStringList rows;
-    for (const auto &a : installedApps()) rows << a.name + " | " + a.icon + " | " + a.executable;
+    for (const auto &a : installedApps())
+        rows << a.name + " | " + a.icon + " | " + a.executable;
     EXPECT_EQ(rows, (QStringList{
                         "beta | /icons/beta.svg | betaprog",
                         "Files |  | nautilus",
@@ -97,13 +103,14 @@ TEST_F(DesktopApps, InstalledProgramsForTheChooser) {
 }
 
 TEST_F(DesktopApps, RunningProgramsWithAVisibleEntry) {
-    ASSERT_TRUE(QFile::copy("/bin/sleep", tmp_.path() + "/elsewhere/betaprog"));  // same name, other folder
+    ASSERT_TRUE(QFile::copy("/bin/sleep", tmp_.path() + "/elsewhere/betaprog")); // same name, other folder
     for (const QString &p : {bin_ + "/alpha prog", tmp_.path() + "/elsewhere/betaprog", bin_ + "/linkprog",
                              bin_ + "/hiddenprog", bin_ + "/goneprog", bin_ + "/nautilus"})
         run(p);
     const QStringList running = runningApps();
     // Of this test's programs: entries hidden in either way and the file manager stay out.
-    EXPECT_EQ(running.filter(QRegularExpression("^(alpha prog|betaprog|real-linked|hiddenprog|goneprog|nautilus)$")),
+    EXPECT_EQ(running.filter(
+                  QRegularExpression("^(alpha prog|betaprog|real-linked|hiddenprog|goneprog|nautilus)$")),
               (QStringList{"alpha prog", "betaprog", "real-linked"}));
 }
 

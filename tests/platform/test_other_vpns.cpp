@@ -21,9 +21,11 @@ TEST(OtherVpns, ActiveVpnAndWireguardConnectionsByName) {
     // The stand-in records its arguments and prints $NMCLI_OUTPUT, then exits with $NMCLI_STATUS.
     QFile nmcli(bin.path() + "/nmcli");
     ASSERT_TRUE(nmcli.open(QIODevice::WriteOnly));
-    nmcli.write(QStringLiteral("#!/bin/sh\necho \"$*\" > '%1/args'\nprintf '%s' \"$NMCLI_OUTPUT\"\nexit ${NMCLI_STATUS:-0}\n")
-                    .arg(bin.path())
-                    .toUtf8());
+    nmcli.write(
+        QStringLiteral(
+            "#!/bin/sh\necho \"$*\" > '%1/args'\nprintf '%s' \"$NMCLI_OUTPUT\"\nexit ${NMCLI_STATUS:-0}\n")
+            .arg(bin.path())
+            .toUtf8());
     nmcli.close();
     nmcli.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 

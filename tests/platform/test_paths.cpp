@@ -30,8 +30,8 @@ TEST(Paths, XdgFoldersWithTheirDefaults) {
     const struct {
         const char *variable;
         QString (*folder)();
-        QString fromVariable;  // with the variable set to /x
-        QString byDefault;     // unset, or not an absolute path
+        QString fromVariable; // with the variable set to /x
+        QString byDefault;    // unset, or not an absolute path
     } cases[] = {
         {"XDG_CONFIG_HOME", paths::configDir, "/x/Tessaro", h + "/.config/Tessaro"},
         {"XDG_DATA_HOME", paths::appSupportDir, "/x/Tessaro", h + "/.local/share/Tessaro"},
@@ -57,7 +57,7 @@ TEST(Paths, PrivateTemporaryFolders) {
     EXPECT_NE(a, b);
     for (const QString &dir : {a, b}) {
         EXPECT_EQ(QFileInfo(dir).path(), runtime.path());
-        struct stat st{};
+        struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(dir).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0700u);
         QDir(dir).removeRecursively();
@@ -103,7 +103,8 @@ TEST(Paths, ResourcesAndInstallFolderFromTheProgramsLocation) {
     // Started through a link elsewhere (as from /usr/bin): the real location counts.
     ASSERT_TRUE(QDir().mkpath(tmp.path() + "/usr/bin"));
     ASSERT_TRUE(QFile::link(copy, tmp.path() + "/usr/bin/tessaro"));
-    EXPECT_EQ(probe(tmp.path() + "/usr/bin/tessaro"), "resources=" + folder + "/share/tessaro\ninstall=" + folder);
+    EXPECT_EQ(probe(tmp.path() + "/usr/bin/tessaro"),
+              "resources=" + folder + "/share/tessaro\ninstall=" + folder);
 
     env.set("TESSARO_RESOURCES", "/some/R/");
     EXPECT_EQ(probe(copy), "resources=/some/R\ninstall=" + folder);

@@ -32,14 +32,15 @@ TEST_F(AutostartTest, OnWritesTheEntryOffRemovesIt) {
     EXPECT_EQ(Autostart::entryPath(), entry);
     EXPECT_FALSE(Autostart::isOn());
 
-    for (int i = 0; i < 2; ++i) {  // switching on twice rewrites the same file
+    for (int i = 0; i < 2; ++i) { // switching on twice rewrites the same file
         ASSERT_TRUE(Autostart::set(true));
         QFile f(entry);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(QString::fromUtf8(f.readAll()), Autostart::entryText(QCoreApplication::applicationFilePath()));
+        EXPECT_EQ(QString::fromUtf8(f.readAll()),
+                  Autostart::entryText(QCoreApplication::applicationFilePath()));
         EXPECT_TRUE(Autostart::isOn());
     }
-    for (int i = 0; i < 2; ++i) {  // switching off twice is harmless
+    for (int i = 0; i < 2; ++i) { // switching off twice is harmless
         EXPECT_TRUE(Autostart::set(false));
         EXPECT_FALSE(QFile::exists(entry));
         EXPECT_FALSE(Autostart::isOn());
@@ -48,7 +49,7 @@ TEST_F(AutostartTest, OnWritesTheEntryOffRemovesIt) {
 
 TEST_F(AutostartTest, SwitchingOnFailsWhenTheFolderCannotBeMade) {
     QFile blocker(home_.path() + "/config");
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));  // a file where the config folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the config folder should be
     blocker.close();
     EXPECT_FALSE(Autostart::set(true));
     EXPECT_FALSE(Autostart::isOn());
@@ -64,13 +65,14 @@ TEST(AutostartEntry, ExecQuotesTheExecutablePath) {
         // ", ` and $ escaped inside the quotes, then every backslash doubled for the string value
         {R"(/x/a"b`c$d/tessaro)", R"(Exec="/x/a\\"b\\`c\\$d/tessaro" --tray)"},
         {R"(/x/back\slash/tessaro)", R"(Exec="/x/back\\\\slash/tessaro" --tray)"},
-        {"/x/100%/tessaro", R"(Exec="/x/100%%/tessaro" --tray)"},  // not a field code
+        {"/x/100%/tessaro", R"(Exec="/x/100%%/tessaro" --tray)"}, // not a field code
     };
     for (const auto &c : cases) {
         const QStringList lines = Autostart::entryText(c.executable).split('\n');
         EXPECT_EQ(lines.first(), "[Desktop Entry]");
         EXPECT_TRUE(lines.contains("Type=Application"));
-        EXPECT_EQ(lines.filter(QRegularExpression("^Exec=")), QStringList{c.exec}) << c.executable.toStdString();
+        EXPECT_EQ(lines.filter(QRegularExpression("^Exec=")), QStringList{c.exec})
+            << c.executable.toStdString();
     }
 }
 

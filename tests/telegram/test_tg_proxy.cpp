@@ -115,23 +115,27 @@ protected:
     std::map<QByteArray, std::optional<QByteArray>> saved_;
 };
 
-bool freshSecret(const QString &s) { return QRegularExpression("^[0-9a-f]{32}$").match(s).hasMatch(); }
+bool freshSecret(const QString &s) {
+    return QRegularExpression("^[0-9a-f]{32}$").match(s).hasMatch();
+}
 
 TEST_F(TgProxyTest, ConfigurationFileAndSecretRules) {
     const QString upper = "0123456789ABCDEFabcdef0123456789";
     const struct {
         const char *name;
-        std::optional<QByteArray> file;  // absent: no file
+        std::optional<QByteArray> file; // absent: no file
         bool enabled;
-        bool keepsSecret;  // the file's secret stays and the file is not rewritten
+        bool keepsSecret; // the file's secret stays and the file is not rewritten
     } cases[] = {
         {"no file", std::nullopt, false, false},
-        {"valid, some digits upper case", R"({ "secret": "0123456789ABCDEFabcdef0123456789", "enabled": true })", true, true},
+        {"valid, some digits upper case",
+         R"({ "secret": "0123456789ABCDEFabcdef0123456789", "enabled": true })", true, true},
         {"31 digits", R"({"enabled":true,"secret":"0123456789abcdef0123456789abcde"})", true, false},
         {"a g in it", R"({"enabled":false,"secret":"0123456789abcdef0123456789abcdeg"})", false, false},
         {"33 digits", R"({"enabled":true,"secret":"0123456789abcdef0123456789abcdef0"})", true, false},
         {"enabled missing", R"({"secret":"0123456789abcdef0123456789abcdef"})", false, false},
-        {"enabled not a bool", R"({"enabled":"true","secret":"0123456789abcdef0123456789abcdef"})", false, false},
+        {"enabled not a bool", R"({"enabled":"true","secret":"0123456789abcdef0123456789abcdef"})", false,
+         false},
         {"not JSON", "enabled=1", false, false},
     };
     for (const auto &c : cases) {
@@ -172,8 +176,9 @@ TEST_F(TgProxyTest, SpawnRunsTheProxyWithItsCommandLine) {
     ASSERT_TRUE(proxy.running());
     ASSERT_TRUE(waitForLaunches(1));
     const QString log = home_.path() + "/state/Tessaro/logs/tgws.log";
-    EXPECT_EQ(launches()[0].args, (QStringList{"--host", "127.0.0.1", "--port", "1443", "--secret", proxy.config.secret,
-                                               "--log-file", log, "--log-max-mb", "2", "--no-secure"}));
+    EXPECT_EQ(launches()[0].args,
+              (QStringList{"--host", "127.0.0.1", "--port", "1443", "--secret", proxy.config.secret,
+                           "--log-file", log, "--log-max-mb", "2", "--no-secure"}));
     EXPECT_TRUE(QFile::exists(log)) << "the log folder was created";
     proxy.stop();
 }
@@ -208,7 +213,8 @@ TEST_F(TgProxyTest, NoRestartAfterStopOrWhileDisabled) {
         proxy.stop();
         EXPECT_FALSE(proxy.running());
         QTest::qWait(kNoRestartWatchMs);
-        for (const auto &l : launches()) EXPECT_FALSE(alive(l.pid));
+        for (const auto &l : launches())
+            EXPECT_FALSE(alive(l.pid));
         EXPECT_LE(launches().size(), 1);
     }
     QFile::remove(home_.path() + "/launches");

@@ -32,7 +32,8 @@ void appendLine(const std::string &path, const std::string &line) {
 
 int main(int argc, char **argv) {
     std::string record = std::to_string(::getpid());
-    for (int i = 1; i < argc; ++i) record += std::string(" ") + argv[i];
+    for (int i = 1; i < argc; ++i)
+        record += std::string(" ") + argv[i];
     appendLine(option(argc, argv, "--log-file"), "tgws stand-in listening");
 
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
