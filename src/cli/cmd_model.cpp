@@ -217,8 +217,9 @@ QCoro::Task<int> status(const Args &) {
     const auto current = model.currentSub();
     out(QStringLiteral("Подписка: ") + (current ? current->name.value_or(current->key) : QStringLiteral("нет")));
     out(QStringLiteral("Сервер: ") + model.settings().server.value_or(QStringLiteral("первый в списке")));
-    const auto reply = co_await QtConcurrent::run(
-        [] { return Helper::call(QJsonObject{{"cmd", "status"}}, kStatusTimeoutSeconds); });
+    QFuture<Expected<QJsonObject, HelperError>> asked =
+        QtConcurrent::run([] { return Helper::call(QJsonObject{{"cmd", "status"}}, kStatusTimeoutSeconds); });
+    const auto reply = co_await asked;
     if (!reply) {
         out(QStringLiteral("VPN выключен (служба не отвечает: %1)").arg(reply.error().code));
         co_return exitOk;

@@ -28,6 +28,7 @@
 #include <optional>
 #include <variant>
 
+class QElapsedTimer;
 class QTimer;
 
 namespace tessaro {
@@ -341,7 +342,8 @@ private:
     QCoro::Task<> sampleTraffic();
     QCoro::Task<> checkExit();
     QCoro::Task<> stopService();
-    QCoro::Task<> failConnect(ConnectError error, QStringList steps, qint64 t0);
+    QCoro::Task<std::optional<ConnectError>> startTunnel(QString source, QStringList &steps, QElapsedTimer &t0);
+    QCoro::Task<> pingAfterConnect();
 
     // account
     void signInCompleted();

@@ -229,7 +229,8 @@ void AppModel::becameActive() {
 }
 
 QCoro::Task<> AppModel::stopService() {
-    co_await QtConcurrent::run([] { (void)Helper::call(QJsonObject{{"cmd", "stop"}}, kStopTimeoutSeconds); });
+    QFuture<void> stop = QtConcurrent::run([] { (void)Helper::call(QJsonObject{{"cmd", "stop"}}, kStopTimeoutSeconds); });
+    co_await stop;
 }
 
 void AppModel::shutdown() {

@@ -135,69 +135,82 @@ QCoro::Task<> AppModel::connect() {
     QElapsedTimer t0;
     t0.start();
     QStringList steps;
-    const auto fail = [&](ConnectError error) { return failConnect(std::move(error), steps, t0.elapsed()); };
-
-    // The server list, downloaded unless it is already here for this source.
-    if (servers_.isEmpty() || serversFor_ != sub->sub) {
-        auto fetched = co_await fetchConfigs(sub->sub, store_);
-        if (!fetched) co_return co_await fail(fetched.error());
-        setServers(*fetched);
-        serversFor_ = sub->sub;
+    const QString source = sub->sub;
+    const std::optional<ConnectError> failed = co_await startTunnel(source, steps, t0);
+    if (failed) {
+        steps << QStringLiteral("ошибка %1 %2мс").arg(describe(*failed)).arg(t0.elapsed());
+        connectLog(QStringLiteral("FAIL: ") + steps.join(QStringLiteral(", ")));
+        co_await stopService();
+        setVpnState(VpnState::error);
+        const auto *helperError = std::get_if<HelperError>(&*failed);
+        assign(vpnErrorCode_, helperError ? helperError->code : QString(), &AppModel::vpnErrorCodeChanged);
+        assign(vpnError_, errorText(*failed), &AppModel::vpnErrorChanged);
+        co_return;
     }
     const ServerPtr server = chosenServer();
-    if (!server) co_return co_await fail(SubError::empty());
-
-    const QStringList others = co_await QtConcurrent::run(&AppModel::otherVPNs);
-    if (!others.isEmpty()) co_return co_await fail(HelperError{QStringLiteral("other_vpn"), others.join(u", ")});
-
-    // Addresses that must not go into the tunnel: the direct sites and the server itself.
-    QStringList bypass;
-    QStringList siteNames;
-    for (const auto &site : settings_.directSites)
-        if (!isIPv4(site)) siteNames << site;
-    if (!siteNames.isEmpty()) bypass = co_await resolveIPv4(siteNames);
-    QStringList hosts, hostNames;
-    for (const auto &e : server->endpoints())
-        if (!hosts.contains(e.host)) hosts << e.host;
-    for (const auto &h : hosts) (isIPv4(h) ? bypass : hostNames) << h;
-    if (!hostNames.isEmpty()) bypass << co_await resolveIPv4(hostNames);
-
-    const QJsonObject xray = buildXray(server->json, settings_.directSites);
-    const QJsonObject singbox = buildSingbox(settings_, bypass);
-
-    const HelperResult checked = co_await QtConcurrent::run(&Helper::check);
-    if (!checked) {
-        const QString &code = checked.error().code;
-        if (code != QLatin1String(Helper::kServiceMissing) && code != QLatin1String(Helper::kServiceOutdated))
-            co_return co_await fail(checked.error());
-        toast(QStringLiteral("Система спросит пароль — это нужно один раз, чтобы Tessaro мог включать VPN"));
-        const HelperResult installed = co_await QtConcurrent::run(&Helper::install);
-        if (!installed) co_return co_await fail(installed.error());
-    }
-    steps << step(QStringLiteral("подготовка"), t0);
-    const HelperResult started = co_await QtConcurrent::run([xray, singbox] { return Helper::start(xray, singbox); });
-    if (!started) co_return co_await fail(started.error());
-
     steps << step(QStringLiteral("служба"), t0);
     connectLog(QStringLiteral("OK ") + server->name + QStringLiteral(": ") + steps.join(QStringLiteral(", ")));
     setVpnState(VpnState::on);
     assign(connectedAt_, clock_.now(), &AppModel::connectedAtChanged);
     startTraffic();
     startExitWatch();
-    spawn([](AppModel *self) -> QCoro::Task<> {
-        co_await self->clock_.sleep(kPingAfterConnect);
-        if (!self->stopping_) co_await self->measurePing();
-    }(this));
+    spawn(pingAfterConnect());
 }
 
-QCoro::Task<> AppModel::failConnect(ConnectError error, QStringList steps, qint64 elapsedMs) {
-    steps << QStringLiteral("ошибка %1 %2мс").arg(describe(error)).arg(elapsedMs);
-    connectLog(QStringLiteral("FAIL: ") + steps.join(QStringLiteral(", ")));
-    co_await stopService();
-    setVpnState(VpnState::error);
-    const auto *helperError = std::get_if<HelperError>(&error);
-    assign(vpnErrorCode_, helperError ? helperError->code : QString(), &AppModel::vpnErrorCodeChanged);
-    assign(vpnError_, errorText(error), &AppModel::vpnErrorChanged);
+QCoro::Task<> AppModel::pingAfterConnect() {
+    co_await clock_.sleep(kPingAfterConnect);
+    if (!stopping_) co_await measurePing();
+}
+
+// Service calls block, so each runs in the thread pool. The futures are made outside the awaits:
+// temporaries inside a co_await expression are not safe with every compiler this code meets.
+QCoro::Task<std::optional<ConnectError>> AppModel::startTunnel(QString source, QStringList &steps, QElapsedTimer &t0) {
+    // The server list, downloaded unless it is already here for this source.
+    if (servers_.isEmpty() || serversFor_ != source) {
+        auto fetched = co_await fetchConfigs(source, store_);
+        if (!fetched) co_return ConnectError(fetched.error());
+        setServers(*fetched);
+        serversFor_ = source;
+    }
+    const ServerPtr server = chosenServer();
+    if (!server) co_return ConnectError(SubError::empty());
+
+    QFuture<QStringList> othersRun = QtConcurrent::run(&AppModel::otherVPNs);
+    const QStringList others = co_await othersRun;
+    if (!others.isEmpty()) co_return ConnectError(HelperError{QStringLiteral("other_vpn"), others.join(u", ")});
+
+    // Addresses that must not go into the tunnel: the direct sites and the server itself.
+    QStringList bypass, siteNames, hosts, hostNames;
+    for (const auto &site : settings_.directSites)
+        if (!isIPv4(site)) siteNames << site;
+    if (!siteNames.isEmpty()) bypass = co_await resolveIPv4(siteNames);
+    for (const auto &e : server->endpoints())
+        if (!hosts.contains(e.host)) hosts << e.host;
+    for (const auto &h : hosts) (isIPv4(h) ? bypass : hostNames) << h;
+    if (!hostNames.isEmpty()) {
+        const QStringList resolved = co_await resolveIPv4(hostNames);
+        bypass << resolved;
+    }
+
+    const QJsonObject xray = buildXray(server->json, settings_.directSites);
+    const QJsonObject singbox = buildSingbox(settings_, bypass);
+
+    QFuture<HelperResult> checkRun = QtConcurrent::run(&Helper::check);
+    const HelperResult checked = co_await checkRun;
+    if (!checked) {
+        const QString &code = checked.error().code;
+        if (code != QLatin1String(Helper::kServiceMissing) && code != QLatin1String(Helper::kServiceOutdated))
+            co_return ConnectError(checked.error());
+        toast(QStringLiteral("Система спросит пароль — это нужно один раз, чтобы Tessaro мог включать VPN"));
+        QFuture<HelperResult> installRun = QtConcurrent::run(&Helper::install);
+        const HelperResult installed = co_await installRun;
+        if (!installed) co_return ConnectError(installed.error());
+    }
+    steps << step(QStringLiteral("подготовка"), t0);
+    QFuture<HelperResult> startRun = QtConcurrent::run(&Helper::start, xray, singbox);
+    const HelperResult started = co_await startRun;
+    if (!started) co_return ConnectError(started.error());
+    co_return std::nullopt;
 }
 
 QCoro::Task<> AppModel::disconnect() {
@@ -218,7 +231,8 @@ QCoro::Task<> AppModel::reconnectIfOn() {
 }
 
 QCoro::Task<> AppModel::installHelper() {
-    const HelperResult installed = co_await QtConcurrent::run(&Helper::install);
+    QFuture<HelperResult> installRun = QtConcurrent::run(&Helper::install);
+    const HelperResult installed = co_await installRun;
     if (installed) {
         toast(QStringLiteral("Помощник установлен — подключаемся"));
         setVpnState(VpnState::off);
@@ -265,7 +279,8 @@ void AppModel::startExitWatch() {
 
 QCoro::Task<> AppModel::checkExit() {
     if (vpnState_ != VpnState::on) co_return;
-    const auto report = co_await QtConcurrent::run(&Helper::takeExit);
+    QFuture<std::optional<QJsonObject>> exitRun = QtConcurrent::run(&Helper::takeExit);
+    const auto report = co_await exitRun;
     if (!report || vpnState_ != VpnState::on) co_return;
     stopTraffic();
     delete exitTimer_.data();

@@ -94,7 +94,8 @@ QStringList AppModel::runningApps() const {
 QCoro::Task<> AppModel::uninstall() {
     if (vpnState_ == VpnState::on) co_await disconnect();
     tg_->stop();
-    const HelperResult removed = co_await QtConcurrent::run(&Helper::uninstallEverything);
+    QFuture<HelperResult> removal = QtConcurrent::run(&Helper::uninstallEverything);
+    const HelperResult removed = co_await removal;
     if (removed) {
         Autostart::set(false);
         emit quitRequested();

@@ -1,0 +1,203 @@
+// Connecting through the real service with the stand-in cores, in a private network namespace:
+// the tunnel comes up, traffic is sampled, list changes reconnect, crashes end in the exit message,
+// failures stop the service and explain themselves; and the D-Bus switch on a private session bus.
+
+#include "model_env.h"
+
+#include "model/control_bridge.h"
+#include "model/local_sub.h"
+#include "svc/svc_harness.h"
+
+#include <QDBusConnection>
+#include <QFile>
+#include <QProcess>
+
+using namespace tessaro;
+using namespace tessaro::testing;
+namespace harness = ::tessaro::svc::test;
+using State = AppModel::VpnState;
+
+namespace {
+
+std::map<std::string, std::string> withInternet(const harness::HttpServer &internet, std::map<std::string, std::string> env = {}) {
+    env["TESSARO_PROBE_ENDPOINTS"] = "127.0.0.1:" + std::to_string(internet.port()) + "=probe.test";
+    return env;
+}
+
+harness::ServiceOptions serviceWith(std::map<std::string, std::string> env) {
+    harness::ServiceOptions options;
+    options.env = std::move(env);
+    return options;
+}
+
+QStringList logLines() {
+    QFile file(AppModel::connectLogPath());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+bool serviceRunning() { return harness::call({{"cmd", "status"}})["running"] == true; }
+
+class Connect : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LocalSub::save(store, {LocalSub{"l", "Local", QStringLiteral("links:") + vlessLinks(2, "127.0.0.1", 9), 1}});
+        QFile::remove(AppModel::connectLogPath());
+    }
+    MemoryStore store;
+    harness::HttpServer internet;
+};
+
+TEST_F(Connect, BringsTheTunnelUpAndWatchesIt) {
+    harness::ServiceRun service(serviceWith(withInternet(internet)));
+    Settings{{}, {"192.0.2.50"}, QStringLiteral("S2")}.save(store);
+    ModelRun model(store);
+
+    run(model->toggle());
+    ASSERT_EQ(model->vpnState(), State::on) << model->vpnError().toStdString();
+    EXPECT_EQ(model->vpnError(), QString());
+    EXPECT_TRUE(serviceRunning());
+    const QStringList log = logLines();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].contains(QRegularExpression(QStringLiteral("Z OK S2: подготовка \\d+мс, служба \\d+мс$"))))
+        << log[0].toStdString();
+
+    // Rates appear from the second sample on.
+    ASSERT_TRUE(waitFor([&] { return model->down() > 0 && model->up() > 0; }, 8000));
+    EXPECT_GT(model->total(), 0);
+    EXPECT_TRUE(waitFor([&] { return model->pingDone(); }));
+
+    // A list change moves the running tunnel onto the new lists at once.
+    const auto launches = service.launches().size();
+    EXPECT_EQ(run(model->addSite(QStringLiteral("192.0.2.60"))), std::nullopt);
+    EXPECT_EQ(model->vpnState(), State::on);
+    EXPECT_EQ(service.launches().size(), launches + 2);
+    EXPECT_NE(harness::readText(service.folder() + "/data/sing-box.json").find("192.0.2.60"), std::string::npos);
+
+    run(model->toggle());
+    EXPECT_EQ(model->vpnState(), State::off);
+    EXPECT_FALSE(serviceRunning());
+    EXPECT_EQ(model->total(), 0);
+    QTest::qWait(1200);
+    EXPECT_EQ(model->total(), 0);  // the sampler stopped with the tunnel
+}
+
+TEST_F(Connect, CoreThatKeepsCrashingEndsInTheExitMessage) {
+    harness::ServiceRun service(serviceWith(withInternet(
+        internet, {{"STUB_XRAY_EXIT_AFTER_MS", "700"}, {"STUB_XRAY_EXIT_CODE", "3"}, {"STUB_XRAY_EXIT_LINES", "first\nboom"}})));
+    ModelRun model(store);
+    run(model->connect());
+    ASSERT_EQ(model->vpnState(), State::on) << model->vpnError().toStdString();
+    ASSERT_TRUE(waitFor([&] { return model->vpnState() == State::error; }, 20000));
+    EXPECT_EQ(model->vpnError(), QStringLiteral("VPN остановился (xray). boom"));
+    EXPECT_EQ(model->total(), 0);
+}
+
+TEST_F(Connect, FailuresStopTheServiceAndExplain) {
+    const QString bin = modelTestEnv->path() + QStringLiteral("/fakebin");
+    QDir().mkpath(bin);
+    struct Case {
+        const char *name;
+        std::map<std::string, std::string> env;
+        QString nmcli;  // output of a stand-in nmcli; empty: none on PATH
+        QString source;
+        QString code;
+        QString message;
+    };
+    const QString links = QStringLiteral("links:") + vlessLinks(1, "127.0.0.1", 9);
+    const Case cases[] = {
+        {"another VPN", {}, QStringLiteral("Home:802-3-ethernet:activated\nWork VPN:vpn:activated\n"), links,
+         QStringLiteral("other_vpn"),
+         QStringLiteral("Сейчас включён другой VPN: «Work VPN». Выключите его и нажмите кнопку ещё раз: два VPN "
+                        "одновременно мешают друг другу.")},
+        {"tunnel interface too slow", {{"STUB_SINGBOX_FAIL", "tun_slow"}}, {}, links, QStringLiteral("tun_slow"),
+         QStringLiteral("Система слишком долго создаёт сетевой адаптер VPN. Нажмите кнопку ещё раз; если повторится — "
+                        "перезагрузите компьютер.")},
+        {"subscription unreachable", {}, {}, QStringLiteral("http://127.0.0.1:%1/sub/x").arg(refusedPort()), QString(),
+         QStringLiteral("Сервер подписки не отвечает. Проверьте интернет и попробуйте ещё раз.")},
+    };
+    const QByteArray path = qgetenv("PATH");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(bin + "/nmcli");
+        if (!c.nmcli.isEmpty()) {
+            QFile script(bin + "/nmcli");
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nprintf '%s' '" + c.nmcli.toUtf8() + "'\n");
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", bin.toUtf8() + ':' + path);
+        LocalSub::save(store, {LocalSub{"l", "Local", c.source, 1}});
+        QFile::remove(AppModel::connectLogPath());
+        harness::ServiceRun service(serviceWith(withInternet(internet, c.env)));
+        ModelRun model(store);
+        run(model->connect());
+        qputenv("PATH", path);
+        EXPECT_EQ(model->vpnState(), State::error);
+        EXPECT_EQ(model->vpnErrorCode(), c.code);
+        EXPECT_EQ(model->vpnError(), c.message);
+        EXPECT_FALSE(serviceRunning());
+        const QStringList log = logLines();
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log[0].contains(QStringLiteral(" FAIL: "))) << log[0].toStdString();
+        EXPECT_TRUE(log[0].contains(QStringLiteral("ошибка "))) << log[0].toStdString();
+        QTest::qWait(1700);  // neither the sampler nor the exit watch runs
+        EXPECT_EQ(model->total(), 0);
+        EXPECT_EQ(model->vpnState(), State::error);
+    }
+}
+
+// A private session bus for the switch signals.
+class SessionBus {
+public:
+    SessionBus() {
+        QProcess daemon;
+        daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--print-address=1", "--print-pid=1", "--fork"});
+        daemon.waitForFinished(10000);
+        const QStringList lines = QString::fromUtf8(daemon.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        if (lines.size() < 2) return;
+        address = lines[0];
+        pid = lines[1].toLongLong();
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+    }
+    ~SessionBus() {
+        if (pid > 0) ::kill(pid_t(pid), SIGTERM);
+    }
+    void send(const char *member) const {
+        QProcess::execute(QStringLiteral("dbus-send"),
+                          {"--session", "--type=signal", "/", QStringLiteral("pro.tessaro.mac.c.") + member});
+    }
+    QString address;
+    qint64 pid = 0;
+};
+
+TEST_F(Connect, SwitchSignalsOnTheSessionBus) {
+    SessionBus bus;
+    ASSERT_FALSE(bus.address.isEmpty());
+    harness::ServiceRun service(serviceWith(withInternet(internet)));
+    MemoryStore empty;
+    ModelRun model(empty, std::nullopt, 100.0);  // the 15-second wait for a subscription takes 150 ms
+    ASSERT_TRUE(ControlBridge::listen(*model));
+
+    // Without a subscription "on" does nothing.
+    bus.send("on");
+    QTest::qWait(600);
+    EXPECT_EQ(model->vpnState(), State::off);
+
+    // A subscription that arrives while "on" waits is connected.
+    bus.send("on");
+    QTest::qWait(30);
+    EXPECT_EQ(run(model->addKey(vlessLinks(2, "127.0.0.1", 9))), std::nullopt);
+    ASSERT_TRUE(waitFor([&] { return model->vpnState() == State::on; }, 30000)) << model->vpnError().toStdString();
+    bus.send("on");  // already on: nothing
+    QTest::qWait(300);
+    EXPECT_EQ(logLines().size(), 1);
+
+    bus.send("off");
+    ASSERT_TRUE(waitFor([&] { return model->vpnState() == State::off; }, 15000));
+    EXPECT_FALSE(serviceRunning());
+    QDBusConnection::disconnectFromBus(QDBusConnection::sessionBus().name());
+}
+
+} // namespace
