@@ -1,9 +1,10 @@
 #!/bin/sh
-# Runs a test program in a private network namespace with only loopback up, so the product's fixed
-# ports (47811, 10808, 10809, 9090, 1443) never collide and nothing can leave the machine.
-# Exit 77 (ctest: skipped) where namespaces cannot be made.
-if ! unshare -n true 2>/dev/null; then
-    echo "netns-run: cannot create a network namespace (needs root); skipping $1" >&2
+# Runs a test program in private network, PID and mount namespaces with only loopback up, so the
+# product's fixed ports (47811, 10808, 10809, 9090, 1443) never collide, nothing can leave the
+# machine, and the `pkill` of cores and proxies run by the code under test reaches only this test's
+# processes. Exit 77 (ctest: skipped) where namespaces cannot be made.
+if ! unshare -n -p -f -m --mount-proc true 2>/dev/null; then
+    echo "netns-run: cannot create namespaces (needs root); skipping $1" >&2
     exit 77
 fi
-exec unshare -n sh -c 'ip link set lo up && exec "$@"' netns-run "$@"
+exec unshare -n -p -f -m --mount-proc sh -c 'ip link set lo up && exec "$@"' netns-run "$@"

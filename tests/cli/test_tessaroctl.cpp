@@ -57,8 +57,12 @@ TEST(Tessaroctl, ExitCodesAndMessages) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
         const Outcome r = tessaroctl(c.args, c.input);
         EXPECT_EQ(r.code, c.code) << r.err.toStdString();
-        if (!c.out.isNull()) EXPECT_EQ(r.out.trimmed(), c.out);
-        if (!c.err.isNull()) EXPECT_TRUE(r.err.contains(c.err)) << r.err.toStdString();
+        if (!c.out.isNull()) {
+            EXPECT_EQ(r.out.trimmed(), c.out);
+        }
+        if (!c.err.isNull()) {
+            EXPECT_TRUE(r.err.contains(c.err)) << r.err.toStdString();
+        }
     }
 }
 

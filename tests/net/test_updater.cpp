@@ -50,8 +50,8 @@ QByteArray readFile(const QString &path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// A new "Tessaro" folder whose bin/tessaro, once started, writes `launchedMark`.
-std::string newRelease(const QString &launchedMark) {
+// A new "Tessaro" folder whose bin/tessaro, once started, writes "launched" beside the install folder.
+std::string newRelease() {
     const std::string launcher = "#!/bin/sh\necho new > \"$(dirname \"$0\")/../../launched\"\n";
     return makeZip({{"Tessaro/", "", ZipEntry::Kind::folder, 0755},
                     {"Tessaro/bin/tessaro", launcher, ZipEntry::Kind::file, 0755},
@@ -108,7 +108,7 @@ TEST_F(Update, CheckOffersOnlyNewerCompleteManifests) {
 }
 
 TEST_F(Update, FailuresBeforeAnythingIsReplaced) {
-    const std::string good = newRelease(QStringLiteral("/nonexistent"));
+    const std::string good = newRelease();
     const std::string noTessaro = makeZip({{"Other/bin/tessaro", "x", ZipEntry::Kind::file, 0755}});
     site.on("GET", "/good.zip", bytes(200, good));
     site.on("GET", "/missing.zip", bytes(404, "<html>no</html>", "text/html"));
@@ -187,7 +187,7 @@ TEST_F(Update, SuccessfulPreparationAndReplacement) {
     writeFile(installed + QStringLiteral("/bin/tessaro"), "#!/bin/sh\necho old > \"$0.ran\"\n", true);
     writeFile(installed + QStringLiteral("/share/tessaro/version"), "1.5.4");
 
-    const std::string zip = newRelease(mark);
+    const std::string zip = newRelease();
     site.on("GET", "/good.zip", bytes(200, zip));
     std::string upper = sha256(zip);
     std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);  // a digest in upper case matches

@@ -102,8 +102,11 @@ TEST(Protocol, PingAnswersDuringStartWhileStatusWaits) {
     EXPECT_LT(std::chrono::steady_clock::now() - pingAt, 1s);
     EXPECT_EQ(start.wait_for(0s), std::future_status::timeout) << "start ended before the window";
 
+    const auto statusAt = std::chrono::steady_clock::now();
     const Json status = call({{"cmd", "status"}});
-    EXPECT_EQ(start.wait_for(0s), std::future_status::ready) << "status was answered during start";
+    EXPECT_GT(std::chrono::steady_clock::now() - statusAt, 1s) << "status did not wait for the start";
+    // The start's reply leaves right after its lock is released, so it may trail the status reply a little.
+    EXPECT_EQ(start.wait_for(2s), std::future_status::ready) << "status was answered during start";
     EXPECT_EQ(start.get(), (Json{{"ok", true}}));
     EXPECT_EQ(status, (Json{{"ok", true}, {"respawns", 0}, {"running", true}}));
     EXPECT_EQ(call({{"cmd", "stop"}}), (Json{{"ok", true}}));
