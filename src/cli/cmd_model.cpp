@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 
 namespace tessaro::cli {
 namespace {
@@ -181,6 +182,8 @@ QCoro::Task<int> connectForeground(const Args &) {
         err(QStringLiteral("Нет действующей подписки."));
         co_return exitSubscription;
     }
+    // Each state and traffic line is seen as it happens, also through a pipe.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QObject::connect(&model, &AppModel::vpnStateChanged, &model, [&model] {
         (model.vpnState() == State::error ? err : out)(stateLine(model));
     });

@@ -1,0 +1,183 @@
+// The whole way as a user goes, in a private network namespace: a subscription on the fake website
+// links to a local v2ray VLESS server; it is added, connected through the real service (v2ray as the
+// Xray core, the stand-in sing-box), carries a request, reconnects on a list change, and ends in the
+// exit message after the core crashed four times. Then the same through tessaroctl.
+
+#include "model_env.h"
+
+#include "svc/svc_harness.h"
+
+#include <QDirIterator>
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTcpSocket>
+
+#include <csignal>
+
+using namespace tessaro;
+using namespace tessaro::testing;
+namespace harness = ::tessaro::svc::test;
+using State = AppModel::VpnState;
+
+namespace {
+
+constexpr int kVlessPort = 20443;
+const QString kUserId = QStringLiteral("6a3b1f0e-8f44-4b5e-9d7a-2c1e5f0a9b31");
+
+class VlessServer {
+public:
+    explicit VlessServer(const QString &folder) {
+        const QJsonObject config{
+            {"log", QJsonObject{{"loglevel", "warning"}}},
+            {"inbounds", QJsonArray{QJsonObject{
+                             {"listen", "127.0.0.1"},
+                             {"port", kVlessPort},
+                             {"protocol", "vless"},
+                             {"settings", QJsonObject{{"clients", QJsonArray{QJsonObject{{"id", kUserId}}}},
+                                                      {"decryption", "none"}}},
+                             {"streamSettings", QJsonObject{{"network", "tcp"}}}}}},
+            {"outbounds", QJsonArray{QJsonObject{{"protocol", "freedom"}}}}};
+        QFile file(folder + "/vless-server.json");
+        file.open(QIODevice::WriteOnly);
+        file.write(QJsonDocument(config).toJson());
+        file.close();
+        process.start(QStringLiteral("/usr/bin/v2ray"), {"-config", file.fileName()});
+        process.waitForStarted();
+    }
+    ~VlessServer() {
+        process.kill();
+        process.waitForFinished();
+    }
+    QProcess process;
+};
+
+// A GET through the core's SOCKS port; the body, or "" on failure.
+QString getThroughTunnel(const harness::HttpServer &internet) {
+    QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy(QNetworkProxy::Socks5Proxy, "127.0.0.1", 10808));
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/through-the-tunnel").arg(internet.port())));
+    request.setTransferTimeout(10000);
+    QNetworkReply *reply = manager.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QString body = reply->error() == QNetworkReply::NoError ? QString::fromUtf8(reply->readAll()) : QString();
+    delete reply;
+    return body;
+}
+
+bool socksAnswers() {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, 10808);
+    return socket.waitForConnected(1000);
+}
+
+// The running v2ray client of the service run in `folder` (the wrapper replaces itself with it).
+qint64 corePid(const std::string &folder) {
+    const QByteArray marker = QByteArray::fromStdString(folder) + "/data/xray.v2ray.json";
+    QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QString dir = it.next();
+        bool numeric = false;
+        const qint64 pid = QFileInfo(dir).fileName().toLongLong(&numeric);
+        if (!numeric) continue;
+        QFile cmdline(dir + "/cmdline");
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(marker)) return pid;
+    }
+    return 0;
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setWebOrigin(site.origin());
+        site.on("GET", "/sub/e2e",
+                textAnswer(QStringLiteral("vless://%1@127.0.0.1:%2?type=tcp&security=none#E2E").arg(kUserId).arg(kVlessPort)));
+        options.xray = TESSARO_SOURCE_DIR "/tests/stubs/v2ray-as-xray.sh";
+        options.env["TESSARO_PROBE_ENDPOINTS"] = "127.0.0.1:" + std::to_string(internet.port()) + "=probe.test";
+    }
+    QString subscription() const { return QString::fromStdString(site.origin()) + "/sub/e2e"; }
+
+    FakeBackend site;
+    harness::HttpServer internet;
+    harness::ServiceOptions options;
+};
+
+TEST_F(EndToEnd, ThroughTheModel) {
+    harness::ServiceRun service(options);
+    VlessServer vless(QString::fromStdString(service.folder()));
+    MemoryStore store;
+    ModelRun model(store);
+
+    ASSERT_EQ(run(model->addKey(subscription())), std::nullopt);
+    EXPECT_EQ(model->currentSub()->name, QStringLiteral("E2E"));
+    run(model->connect());
+    ASSERT_EQ(model->vpnState(), State::on) << model->vpnError().toStdString();
+    EXPECT_EQ(getThroughTunnel(internet), QStringLiteral("hello from the test internet\n"));
+    ASSERT_TRUE(waitFor([&] { return model->total() > 0 && model->down() > 0; }, 8000));
+
+    const auto launches = service.launches().size();
+    ASSERT_EQ(run(model->addSite(QStringLiteral("192.0.2.77"))), std::nullopt);
+    ASSERT_EQ(model->vpnState(), State::on) << model->vpnError().toStdString();
+    EXPECT_EQ(service.launches().size(), launches + 1);  // the stand-in sing-box records its launches
+    EXPECT_EQ(getThroughTunnel(internet), QStringLiteral("hello from the test internet\n"));
+
+    // The service restarts a crashed core three times; the fourth crash is reported. Each crash comes
+    // once the restarted core is serving again, as a real one would.
+    for (int crash = 0; crash < 4; ++crash) {
+        qint64 pid = 0;
+        ASSERT_TRUE(waitFor([&] {
+            return harness::call({{"cmd", "status"}})["respawns"] == crash && socksAnswers() &&
+                   (pid = corePid(service.folder())) > 0;
+        }, 20000)) << crash;
+        ::kill(pid_t(pid), SIGKILL);
+        ASSERT_TRUE(waitFor([&] { return corePid(service.folder()) != pid; }, 15000)) << crash;
+    }
+    ASSERT_TRUE(waitFor([&] { return model->vpnState() == State::error; }, 20000));
+    EXPECT_TRUE(model->vpnError().startsWith(QStringLiteral("VPN остановился (xray). "))) << model->vpnError().toStdString();
+
+    run(model->disconnect());
+    EXPECT_EQ(model->vpnState(), State::off);
+    EXPECT_FALSE(harness::call({{"cmd", "status"}})["running"] == true);
+}
+
+TEST_F(EndToEnd, ThroughTessaroctl) {
+    harness::ServiceRun service(options);
+    VlessServer vless(QString::fromStdString(service.folder()));
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"})
+        env.insert(QString::fromLatin1(name), home.path() + '/' + QLatin1String(name));
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+
+    QProcess add;
+    add.setProcessEnvironment(env);
+    add.start(QStringLiteral(TESSAROCTL), {"add", subscription()});
+    ASSERT_TRUE(add.waitForFinished(60000));
+    EXPECT_EQ(add.exitCode(), 0) << add.readAllStandardError().toStdString();
+    EXPECT_TRUE(add.readAllStandardOutput().contains("Подписка добавлена"));
+
+    QProcess ctl;
+    ctl.setProcessEnvironment(env);
+    QString output;
+    QObject::connect(&ctl, &QProcess::readyReadStandardOutput, [&] { output += QString::fromUtf8(ctl.readAllStandardOutput()); });
+    ctl.start(QStringLiteral(TESSAROCTL), {"connect"});
+    ASSERT_TRUE(waitFor([&] { return output.contains(QStringLiteral("VPN включён")); }, 60000))
+        << output.toStdString() << ctl.readAllStandardError().toStdString();
+    EXPECT_EQ(getThroughTunnel(internet), QStringLiteral("hello from the test internet\n"));
+    ASSERT_TRUE(waitFor([&] { return output.contains(QStringLiteral("↓ ")); }, 10000)) << output.toStdString();
+
+    ctl.terminate();  // SIGTERM: disconnect, then exit
+    ASSERT_TRUE(ctl.waitForFinished(30000));
+    output += QString::fromUtf8(ctl.readAllStandardOutput());
+    EXPECT_EQ(ctl.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ctl.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("VPN выключен"))) << output.toStdString();
+    EXPECT_FALSE(harness::call({{"cmd", "status"}})["running"] == true);
+}
+
+} // namespace
