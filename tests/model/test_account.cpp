@@ -117,6 +117,28 @@ TEST_F(Account, SignInAddresses) {
     EXPECT_EQ(*failed, QStringLiteral("Слишком много попыток. Подождите минуту."));
 }
 
+TEST_F(Account, StartUpLoadsTheAccountChecksForUpdatesAndRefreshesOnFocus) {
+    serveMe({subJson("A", url("/sub/a"), future(30))});
+    site.on("GET", "/app/latest-linux.json",
+            jsonAnswer(200, {{"version", "99.0.0"}, {"url", url("/update.zip")}, {"sha256", "00"}}));
+    ModelRun model(store, kToken, 100.0);  // the 3-second pause takes 30 ms, 10 s take 100 ms
+    model->bootstrap();
+    ASSERT_TRUE(waitFor([&] { return model->update().has_value(); }));
+    EXPECT_EQ(model->update()->version, QStringLiteral("99.0.0"));
+    ASSERT_TRUE(waitFor([&] { return model->me().has_value() && model->servers().size() == 2; }));
+    EXPECT_TRUE(store.values.contains("meCache"));
+
+    const auto before = site.requestsTo("/api/auth/me").size();
+    model->becameActive();
+    model->becameActive();  // within 10 s of the first: nothing
+    ASSERT_TRUE(waitFor([&] { return site.requestsTo("/api/auth/me").size() == before + 1; }));
+    QTest::qWait(50);
+    EXPECT_EQ(site.requestsTo("/api/auth/me").size(), before + 1);
+    QTest::qWait(120);
+    model->becameActive();
+    EXPECT_TRUE(waitFor([&] { return site.requestsTo("/api/auth/me").size() == before + 2; }));
+}
+
 TEST_F(Account, LoadFailuresRetryWithGrowingPausesUntilSignedOut) {
     const int expected[] = {2, 4, 8, 16, 32, 60, 60, 60};
     for (int attempt = 0; attempt < 8; ++attempt) EXPECT_EQ(accountRetryDelay(attempt).count(), expected[attempt]);

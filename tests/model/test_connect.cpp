@@ -67,8 +67,16 @@ TEST_F(Connect, BringsTheTunnelUpAndWatchesIt) {
     EXPECT_GT(model->total(), 0);
     EXPECT_TRUE(waitFor([&] { return model->pingDone(); }));
 
+    // Choosing the server already in use changes nothing; another one moves the tunnel.
+    auto launches = service.launches().size();
+    run(model->chooseServer(QStringLiteral("S2")));
+    EXPECT_EQ(service.launches().size(), launches);
+    run(model->chooseServer(QStringLiteral("S1")));
+    EXPECT_EQ(service.launches().size(), launches + 2);
+    EXPECT_EQ(model->vpnState(), State::on);
+
     // A list change moves the running tunnel onto the new lists at once.
-    const auto launches = service.launches().size();
+    launches = service.launches().size();
     EXPECT_EQ(run(model->addSite(QStringLiteral("192.0.2.60"))), std::nullopt);
     EXPECT_EQ(model->vpnState(), State::on);
     EXPECT_EQ(service.launches().size(), launches + 2);
