@@ -121,6 +121,7 @@ QCoro::Task<int> add(const Args &args) {
 }
 
 QCoro::Task<int> subs(const Args &) {
+    if (!appAbsent()) co_return exitService;
     auto session = co_await Session::open();
     const AppModel &model = *session->model;
     const auto current = model.currentSub();
@@ -215,6 +216,7 @@ QCoro::Task<int> connectForeground(const Args &) {
 }
 
 QCoro::Task<int> status(const Args &) {
+    if (!appAbsent()) co_return exitService;
     auto session = co_await Session::open();
     const AppModel &model = *session->model;
     const auto current = model.currentSub();

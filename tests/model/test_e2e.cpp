@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QEventLoop>
 #include <QFile>
+#include <QLocalServer>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -178,6 +179,22 @@ TEST_F(EndToEnd, ThroughTessaroctl) {
     EXPECT_EQ(ctl.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("VPN выключен"))) << output.toStdString();
     EXPECT_FALSE(harness::call({{"cmd", "status"}})["running"] == true);
+}
+
+TEST(Tessaroctl, RefusesBesideTheRunningApplication) {
+    QTemporaryDir tmp;
+    qputenv("TMPDIR", tmp.path().toUtf8());  // where the application's local socket lives
+    QLocalServer application;
+    ASSERT_TRUE(application.listen(QString::fromLatin1(kAppId)));
+    for (const QStringList &args : {QStringList{"subs"}, QStringList{"status"}, QStringList{"connect"},
+                                    QStringList{"list"}, QStringList{"choose", "S1"}, QStringList{"add", "x"}}) {
+        QProcess ctl;
+        ctl.start(QStringLiteral(TESSAROCTL), args);
+        ASSERT_TRUE(ctl.waitForFinished(30000));
+        EXPECT_EQ(ctl.exitCode(), 3) << args.join(' ').toStdString();
+        EXPECT_TRUE(QString::fromUtf8(ctl.readAllStandardError()).contains(QStringLiteral("приложение Tessaro запущено")));
+    }
+    qunsetenv("TMPDIR");
 }
 
 } // namespace
