@@ -38,9 +38,10 @@ public:
         options.store = &session->store;
         options.token = co_await AppModel::storedToken();
         session->model = std::make_unique<AppModel>(std::move(options));
-        QObject::connect(session->model.get(), &AppModel::toastTextChanged, session->model.get(), [m = session->model.get()] {
-            if (m->hasToast()) out(m->toastText());
-        });
+        QObject::connect(session->model.get(), &AppModel::toastTextChanged, session->model.get(),
+                         [m = session->model.get()] {
+                             if (m->hasToast()) out(m->toastText());
+                         });
         co_return session;
     }
 
@@ -67,7 +68,8 @@ bool appAbsent() {
 
 // The add field's refusals that are about the text itself rather than the subscription behind it.
 bool inputRejected(const QString &message) {
-    return message == QString::fromUtf8(kNotAKeyMessage) || message == QStringLiteral("Эта подписка уже добавлена.") ||
+    return message == QString::fromUtf8(kNotAKeyMessage) ||
+           message == QStringLiteral("Эта подписка уже добавлена.") ||
            message == QStringLiteral("Чтобы привязать ключ QD, войдите в аккаунт.");
 }
 
@@ -96,10 +98,14 @@ QString subLine(const Sub &sub, bool current) {
 
 QString stateLine(const AppModel &model) {
     switch (model.vpnState()) {
-    case State::off: return QStringLiteral("VPN выключен");
-    case State::connecting: return QStringLiteral("Подключение…");
-    case State::on: return QStringLiteral("VPN включён");
-    case State::error: return model.vpnError();
+    case State::off:
+        return QStringLiteral("VPN выключен");
+    case State::connecting:
+        return QStringLiteral("Подключение…");
+    case State::on:
+        return QStringLiteral("VPN включён");
+    case State::error:
+        return model.vpnError();
     }
     return {};
 }
@@ -127,7 +133,8 @@ QCoro::Task<int> subs(const Args &) {
     const auto current = model.currentSub();
     const auto all = model.subs();
     if (all.isEmpty()) out(QStringLiteral("Подписок нет. Добавьте: tessaroctl add КЛЮЧ_ИЛИ_ССЫЛКА"));
-    for (const auto &sub : all) out(subLine(sub, current && current->key == sub.key));
+    for (const auto &sub : all)
+        out(subLine(sub, current && current->key == sub.key));
     co_return exitOk;
 }
 
@@ -147,7 +154,8 @@ QCoro::Task<int> list(const Args &) {
     for (const auto &s : model.servers()) {
         const auto ping = model.pings().constFind(s->name);
         out((s == chosen ? QStringLiteral("* ") : QStringLiteral("  ")) + s->name +
-            (ping != model.pings().constEnd() ? QStringLiteral("  %1 мс").arg(*ping) : QStringLiteral("  —")));
+            (ping != model.pings().constEnd() ? QStringLiteral("  %1 мс").arg(*ping)
+                                              : QStringLiteral("  —")));
     }
     co_await session->settle();
     co_return exitOk;
@@ -185,9 +193,8 @@ QCoro::Task<int> connectForeground(const Args &) {
     }
     // Each state and traffic line is seen as it happens, also through a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    QObject::connect(&model, &AppModel::vpnStateChanged, &model, [&model] {
-        (model.vpnState() == State::error ? err : out)(stateLine(model));
-    });
+    QObject::connect(&model, &AppModel::vpnStateChanged, &model,
+                     [&model] { (model.vpnState() == State::error ? err : out)(stateLine(model)); });
     interrupted = false;
     const auto onSignal = [](int) { interrupted = true; };
     std::signal(SIGINT, onSignal);
@@ -202,7 +209,8 @@ QCoro::Task<int> connectForeground(const Args &) {
             co_await QCoro::sleepFor(200ms);
             if (tick % 5 == 0 && model.vpnState() == State::on)
                 out(QStringLiteral("↓ %1  ↑ %2  всего %3")
-                        .arg(bytesText(model.down(), true), bytesText(model.up(), true), bytesText(model.total(), false)));
+                        .arg(bytesText(model.down(), true), bytesText(model.up(), true),
+                             bytesText(model.total(), false)));
         }
         if (model.vpnState() == State::on)
             co_await model.disconnect();
@@ -220,30 +228,71 @@ QCoro::Task<int> status(const Args &) {
     auto session = co_await Session::open();
     const AppModel &model = *session->model;
     const auto current = model.currentSub();
-    out(QStringLiteral("Подписка: ") + (current ? current->name.value_or(current->key) : QStringLiteral("нет")));
+    out(QStringLiteral("Подписка: ") +
+        (current ? current->name.value_or(current->key) : QStringLiteral("нет")));
     out(QStringLiteral("Сервер: ") + model.settings().server.value_or(QStringLiteral("первый в списке")));
-    QFuture<Expected<QJsonObject, HelperError>> asked =
-        QtConcurrent::run([] { return Helper::call(QJsonObject{{"cmd", "status"}}, kStatusTimeoutSeconds); });
+    QFuture<Expected<QJsonObject, HelperError>> asked = QtConcurrent::run([] {
+        return Helper::call(QJsonObject{{"cmd", "status"}}, kStatusTimeoutSeconds);
+    });
     const auto reply = co_await asked;
     if (!reply) {
         out(QStringLiteral("VPN выключен (служба не отвечает: %1)").arg(reply.error().code));
         co_return exitOk;
     }
-    out(reply->value(QLatin1String("running")).toBool() ? QStringLiteral("VPN включён") : QStringLiteral("VPN выключен"));
+    out(reply->value(QLatin1String("running")).toBool() ? QStringLiteral("VPN включён")
+                                                        : QStringLiteral("VPN выключен"));
     co_return exitOk;
 }
 
 const Registration registration{
-    {QStringLiteral("add"), QStringLiteral("add TEXT|-"),
-     QStringLiteral("add a subscription from a key, link or configuration (as the window's add field)"), {}, {}, 1, 1, add},
-    {QStringLiteral("subs"), QStringLiteral("subs"), QStringLiteral("the subscriptions; * marks the current one"), {}, {}, 0, 0, subs},
-    {QStringLiteral("list"), QStringLiteral("list"),
-     QStringLiteral("the current subscription's servers with latencies; * marks the chosen one"), {}, {}, 0, 0, list},
-    {QStringLiteral("choose"), QStringLiteral("choose NAME"), QStringLiteral("choose the server to connect to"), {}, {}, 1, 1, choose},
-    {QStringLiteral("connect"), QStringLiteral("connect"),
-     QStringLiteral("bring the VPN up and keep it up until Ctrl+C or SIGTERM, printing its state and traffic"), {}, {}, 0, 0,
+    {QStringLiteral("add"),
+     QStringLiteral("add TEXT|-"),
+     QStringLiteral("add a subscription from a key, link or configuration (as the window's add field)"),
+     {},
+     {},
+     1,
+     1,
+     add},
+    {QStringLiteral("subs"),
+     QStringLiteral("subs"),
+     QStringLiteral("the subscriptions; * marks the current one"),
+     {},
+     {},
+     0,
+     0,
+     subs},
+    {QStringLiteral("list"),
+     QStringLiteral("list"),
+     QStringLiteral("the current subscription's servers with latencies; * marks the chosen one"),
+     {},
+     {},
+     0,
+     0,
+     list},
+    {QStringLiteral("choose"),
+     QStringLiteral("choose NAME"),
+     QStringLiteral("choose the server to connect to"),
+     {},
+     {},
+     1,
+     1,
+     choose},
+    {QStringLiteral("connect"),
+     QStringLiteral("connect"),
+     QStringLiteral(
+         "bring the VPN up and keep it up until Ctrl+C or SIGTERM, printing its state and traffic"),
+     {},
+     {},
+     0,
+     0,
      connectForeground},
-    {QStringLiteral("status"), QStringLiteral("status"), QStringLiteral("the current subscription, server and VPN state"), {}, {}, 0, 0,
+    {QStringLiteral("status"),
+     QStringLiteral("status"),
+     QStringLiteral("the current subscription, server and VPN state"),
+     {},
+     {},
+     0,
+     0,
      status},
 };
 

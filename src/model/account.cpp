@@ -148,7 +148,8 @@ QCoro::Task<> AppModel::loadMe(int attempt) {
     if (me) {
         setMe(*me);
         setRealSubs(me->subs);
-        store_.setData(QString::fromLatin1(keys::meCache), QJsonDocument(me->toJson()).toJson(QJsonDocument::Compact));
+        store_.setData(QString::fromLatin1(keys::meCache),
+                       QJsonDocument(me->toJson()).toJson(QJsonDocument::Compact));
         loadServers(false);
         spawn(syncSettings());
         co_return;
@@ -184,14 +185,16 @@ QCoro::Task<bool> AppModel::refreshSubs() {
     if (!me) co_return false;
     if (subsSignature(me->subs) == subsSignature(realSubs_)) co_return false;
     QSet<QString> oldKeys;
-    for (const auto &s : realSubs_) oldKeys.insert(s.key);
+    for (const auto &s : realSubs_)
+        oldKeys.insert(s.key);
     setMe(*me);
     setRealSubs(me->subs);
     std::optional<Sub> added;
     if (oldKeys.isEmpty()) {
         if (!me->subs.isEmpty()) added = me->subs.first();
     } else {
-        const auto it = std::find_if(me->subs.begin(), me->subs.end(), [&](const Sub &s) { return !oldKeys.contains(s.key); });
+        const auto it = std::find_if(me->subs.begin(), me->subs.end(),
+                                     [&](const Sub &s) { return !oldKeys.contains(s.key); });
         if (it != me->subs.end()) added = *it;
     }
     if (added) {
@@ -269,8 +272,10 @@ QCoro::Task<> AppModel::syncSettings() {
         const QStringList sites = uniqueJoined(settings_.directSites, remote.sites);
         const QStringList apps = uniqueJoined(settings_.excludedApps, remoteApps);
         if (sites != settings_.directSites || apps != settings_.excludedApps) applyRemote(sites, apps);
-        if (remote.updatedAt != 0 && sites.size() == remote.sites.size() && apps.size() == remoteApps.size()) {
-            store_.setString(QString::fromLatin1(keys::settingsSyncedAt), QString::number(remote.updatedAt, 'f', 0));
+        if (remote.updatedAt != 0 && sites.size() == remote.sites.size() &&
+            apps.size() == remoteApps.size()) {
+            store_.setString(QString::fromLatin1(keys::settingsSyncedAt),
+                             QString::number(remote.updatedAt, 'f', 0));
             co_return;
         }
         co_await pushSettings();
@@ -278,7 +283,8 @@ QCoro::Task<> AppModel::syncSettings() {
     }
     if (syncedAt < remote.updatedAt) {
         applyRemote(remote.sites, remote.apps.value_or(settings_.excludedApps));
-        store_.setString(QString::fromLatin1(keys::settingsSyncedAt), QString::number(remote.updatedAt, 'f', 0));
+        store_.setString(QString::fromLatin1(keys::settingsSyncedAt),
+                         QString::number(remote.updatedAt, 'f', 0));
     }
 }
 

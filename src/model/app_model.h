@@ -65,23 +65,33 @@ public:
     Q_ENUM(WinView)
     enum class ThemeChoice { dark, light };
     Q_ENUM(ThemeChoice)
-    enum class Modal { qr, addKey, tgHow, offerAutostart, offerHelp, askAccount, uninstall, logout, runningApps };
+    enum class Modal {
+        qr,
+        addKey,
+        tgHow,
+        offerAutostart,
+        offerHelp,
+        askAccount,
+        uninstall,
+        logout,
+        runningApps
+    };
     Q_ENUM(Modal)
 
     struct ModalSheet {
         Modal kind;
-        QString url;  // qr only
+        QString url; // qr only
         bool operator==(const ModalSheet &) const = default;
         // "qr" followed by the url for qr, the case name for the others.
         QString identity() const;
     };
 
     struct Options {
-        SettingsStore *store = nullptr;  // required; outlives the model
-        std::optional<QString> token;    // the stored sign-in token, read before the model is made
-        QStringList arguments;           // the process arguments ("--demo SCENE")
+        SettingsStore *store = nullptr; // required; outlives the model
+        std::optional<QString> token;   // the stored sign-in token, read before the model is made
+        QStringList arguments;          // the process arguments ("--demo SCENE")
         double clockSpeed = 1.0;
-        TgProxy *tg = nullptr;  // the proxy manager; the model makes its own when absent
+        TgProxy *tg = nullptr; // the proxy manager; the model makes its own when absent
     };
 
     explicit AppModel(Options options, QObject *parent = nullptr);
@@ -311,8 +321,7 @@ private:
         QDateTime at;
     };
 
-    template <class T, class Signal>
-    void assign(T &field, T value, Signal signal) {
+    template <class T, class Signal> void assign(T &field, T value, Signal signal) {
         if (field == value) return;
         field = std::move(value);
         emit(this->*signal)();
@@ -342,7 +351,8 @@ private:
     QCoro::Task<> sampleTraffic();
     QCoro::Task<> checkExit();
     QCoro::Task<> stopService();
-    QCoro::Task<std::optional<ConnectError>> startTunnel(QString source, QStringList &steps, QElapsedTimer &t0);
+    QCoro::Task<std::optional<ConnectError>> startTunnel(QString source, QStringList &steps,
+                                                         QElapsedTimer &t0);
     QCoro::Task<> pingAfterConnect();
 
     // account

@@ -34,12 +34,13 @@ constexpr auto kUpdateInterval = std::chrono::hours(6);
 constexpr auto kFocusRefreshGap = 10s;
 constexpr int kStopTimeoutSeconds = 8;
 
-template <class E>
-QString enumKey(E value) {
+template <class E> QString enumKey(E value) {
     return QString::fromLatin1(QMetaEnum::fromType<E>().valueToKey(int(value)));
 }
 
-QDateTime distantPast() { return QDateTime::fromMSecsSinceEpoch(0, Qt::UTC); }
+QDateTime distantPast() {
+    return QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+}
 
 } // namespace
 
@@ -56,7 +57,10 @@ QString AppModel::ModalSheet::identity() const {
 }
 
 AppModel::AppModel(Options options, QObject *parent)
-    : QObject(parent), options_(std::move(options)), clock_(options_.clockSpeed), store_(*options_.store) {
+    : QObject(parent)
+    , options_(std::move(options))
+    , clock_(options_.clockSpeed)
+    , store_(*options_.store) {
     isDemo_ = options_.arguments.contains(QStringLiteral("--demo"));
     token_ = options_.token;
     onboarding_ = !token_ && !storedBool(keys::guest);
@@ -66,13 +70,14 @@ AppModel::AppModel(Options options, QObject *parent)
         if (me_) realSubs_ = me_->subs;
     }
     localSubs_ = LocalSub::load(store_);
-    if (const QString key = store_.string(QString::fromLatin1(keys::selectedSub)); !key.isEmpty()) selectedKey_ = key;
+    if (const QString key = store_.string(QString::fromLatin1(keys::selectedSub)); !key.isEmpty())
+        selectedKey_ = key;
     connectedAt_ = clock_.now();
     settings_ = Settings::load(store_);
     lastSettingsPull_ = distantPast();
     lowPower_ = storedBool(keys::lowPower);
     theme_ = store_.string(QString::fromLatin1(keys::theme)) == QLatin1String("light") ? ThemeChoice::light
-                                                                                        : ThemeChoice::dark;
+                                                                                       : ThemeChoice::dark;
     if (options_.tg) {
         tg_ = options_.tg;
     } else {
@@ -80,7 +85,8 @@ AppModel::AppModel(Options options, QObject *parent)
         tg_ = ownTg_.get();
     }
     autostartOn_ = Autostart::isOn();
-    view_ = store_.string(QString::fromLatin1(keys::view)) == QLatin1String("mini") ? WinView::mini : WinView::full;
+    view_ = store_.string(QString::fromLatin1(keys::view)) == QLatin1String("mini") ? WinView::mini
+                                                                                    : WinView::full;
     sheetChanged_ = distantPast();
     purchaseUntil_ = distantPast();
     lastFocusCheck_ = distantPast();
@@ -134,19 +140,39 @@ void AppModel::storeBool(const char *key, bool value) {
     store_.setString(QString::fromLatin1(key), value ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
-double AppModel::storedDouble(const char *key) const { return store_.string(QString::fromLatin1(key)).toDouble(); }
+double AppModel::storedDouble(const char *key) const {
+    return store_.string(QString::fromLatin1(key)).toDouble();
+}
 
 // ---- setters ----
 
-void AppModel::setTab(Tab tab) { assign(tab_, tab, &AppModel::tabChanged); }
-void AppModel::setOnboarding(bool on) { assign(onboarding_, on, &AppModel::onboardingChanged); }
-void AppModel::setIntroStep(int step) { assign(introStep_, step, &AppModel::introStepChanged); }
-void AppModel::setMe(std::optional<Me> me) { assign(me_, std::move(me), &AppModel::meChanged); }
-void AppModel::setRealSubs(QList<Sub> subs) { assign(realSubs_, std::move(subs), &AppModel::realSubsChanged); }
-void AppModel::setLink(std::optional<LinkStart> link) { assign(link_, std::move(link), &AppModel::linkChanged); }
-void AppModel::setTgOn(bool on) { assign(tgOn_, on, &AppModel::tgOnChanged); }
-void AppModel::setModal(std::optional<ModalSheet> modal) { assign(modal_, std::move(modal), &AppModel::modalChanged); }
-void AppModel::setUpdate(std::optional<UpdateInfo> info) { assign(update_, std::move(info), &AppModel::updateChanged); }
+void AppModel::setTab(Tab tab) {
+    assign(tab_, tab, &AppModel::tabChanged);
+}
+void AppModel::setOnboarding(bool on) {
+    assign(onboarding_, on, &AppModel::onboardingChanged);
+}
+void AppModel::setIntroStep(int step) {
+    assign(introStep_, step, &AppModel::introStepChanged);
+}
+void AppModel::setMe(std::optional<Me> me) {
+    assign(me_, std::move(me), &AppModel::meChanged);
+}
+void AppModel::setRealSubs(QList<Sub> subs) {
+    assign(realSubs_, std::move(subs), &AppModel::realSubsChanged);
+}
+void AppModel::setLink(std::optional<LinkStart> link) {
+    assign(link_, std::move(link), &AppModel::linkChanged);
+}
+void AppModel::setTgOn(bool on) {
+    assign(tgOn_, on, &AppModel::tgOnChanged);
+}
+void AppModel::setModal(std::optional<ModalSheet> modal) {
+    assign(modal_, std::move(modal), &AppModel::modalChanged);
+}
+void AppModel::setUpdate(std::optional<UpdateInfo> info) {
+    assign(update_, std::move(info), &AppModel::updateChanged);
+}
 
 void AppModel::setLocalSubs(QList<LocalSub> subs) {
     assign(localSubs_, std::move(subs), &AppModel::localSubsChanged);
@@ -158,7 +184,9 @@ void AppModel::setServers(ServerList servers) {
     emit serversChanged();
 }
 
-void AppModel::setVpnState(VpnState state) { assign(vpnState_, state, &AppModel::vpnStateChanged); }
+void AppModel::setVpnState(VpnState state) {
+    assign(vpnState_, state, &AppModel::vpnStateChanged);
+}
 
 void AppModel::setView(WinView view) {
     assign(view_, view, &AppModel::viewChanged);
@@ -190,7 +218,9 @@ void AppModel::setSelectedKey(std::optional<QString> key) {
         store_.remove(QString::fromLatin1(keys::selectedSub));
 }
 
-void AppModel::setGuest(bool guest) { storeBool(keys::guest, guest); }
+void AppModel::setGuest(bool guest) {
+    storeBool(keys::guest, guest);
+}
 
 // ---- start-up ----
 
@@ -212,16 +242,18 @@ void AppModel::bootstrap() {
         spawn([](AppModel *self) -> QCoro::Task<> { self->setUpdate(co_await Updater::check()); }(this));
     });
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        QObject::connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            if (state == Qt::ApplicationActive) becameActive();
-        });
+        QObject::connect(gui, &QGuiApplication::applicationStateChanged, this,
+                         [this](Qt::ApplicationState state) {
+                             if (state == Qt::ApplicationActive) becameActive();
+                         });
     }
 }
 
 void AppModel::becameActive() {
     spawn([](AppModel *self) -> QCoro::Task<> {
         const QDateTime now = self->clock_.now();
-        if (self->lastFocusCheck_.msecsTo(now) <= std::chrono::milliseconds(kFocusRefreshGap).count()) co_return;
+        if (self->lastFocusCheck_.msecsTo(now) <= std::chrono::milliseconds(kFocusRefreshGap).count())
+            co_return;
         self->lastFocusCheck_ = now;
         co_await self->refreshSubs();
         co_await self->syncSettings();
@@ -229,7 +261,9 @@ void AppModel::becameActive() {
 }
 
 QCoro::Task<> AppModel::stopService() {
-    QFuture<void> stop = QtConcurrent::run([] { (void)Helper::call(QJsonObject{{"cmd", "stop"}}, kStopTimeoutSeconds); });
+    QFuture<void> stop = QtConcurrent::run([] {
+        (void)Helper::call(QJsonObject{{"cmd", "stop"}}, kStopTimeoutSeconds);
+    });
     co_await stop;
 }
 
@@ -238,7 +272,8 @@ void AppModel::shutdown() {
     ++linkGeneration_;
     ++pushGeneration_;
     ++toastGeneration_;
-    for (QTimer *timer : {trafficTimer_.data(), exitTimer_.data(), purchaseTimer_.data(), updateTimer_.data()})
+    for (QTimer *timer :
+         {trafficTimer_.data(), exitTimer_.data(), purchaseTimer_.data(), updateTimer_.data()})
         delete timer;
 }
 
@@ -248,7 +283,8 @@ void AppModel::toast(const QString &text) {
     assign(toastText_, std::optional(text), &AppModel::toastTextChanged);
     const quint64 generation = ++toastGeneration_;
     QTimer::singleShot(clock_.real(kToastShown), this, [this, generation] {
-        if (generation == toastGeneration_) assign(toastText_, std::optional<QString>(), &AppModel::toastTextChanged);
+        if (generation == toastGeneration_)
+            assign(toastText_, std::optional<QString>(), &AppModel::toastTextChanged);
     });
 }
 
@@ -283,21 +319,27 @@ void AppModel::setAutostart(bool on) {
 
 namespace {
 
-QVariantMap subMap(const Sub &sub) { return sub.toJson().toVariantMap(); }
+QVariantMap subMap(const Sub &sub) {
+    return sub.toJson().toVariantMap();
+}
 
 } // namespace
 
-QVariantMap AppModel::meMap() const { return me_ ? me_->toJson().toVariantMap() : QVariantMap(); }
+QVariantMap AppModel::meMap() const {
+    return me_ ? me_->toJson().toVariantMap() : QVariantMap();
+}
 
 QVariantList AppModel::realSubsList() const {
     QVariantList list;
-    for (const auto &s : realSubs_) list << subMap(s);
+    for (const auto &s : realSubs_)
+        list << subMap(s);
     return list;
 }
 
 QVariantList AppModel::localSubsList() const {
     QVariantList list;
-    for (const auto &s : localSubs_) list << s.toJson().toVariantMap();
+    for (const auto &s : localSubs_)
+        list << s.toJson().toVariantMap();
     return list;
 }
 
@@ -313,7 +355,8 @@ QVariantList AppModel::serversList() const {
 
 QVariantMap AppModel::pingsMap() const {
     QVariantMap map;
-    for (auto it = pings_.begin(); it != pings_.end(); ++it) map.insert(it.key(), it.value());
+    for (auto it = pings_.begin(); it != pings_.end(); ++it)
+        map.insert(it.key(), it.value());
     return map;
 }
 
@@ -340,7 +383,8 @@ QVariantMap AppModel::currentSubMap() const {
 
 QVariantList AppModel::subsList() const {
     QVariantList list;
-    for (const auto &s : subs()) list << subMap(s);
+    for (const auto &s : subs())
+        list << subMap(s);
     return list;
 }
 

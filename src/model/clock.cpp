@@ -21,7 +21,9 @@ qint64 monotonicMs() {
 } // namespace
 
 Clock::Clock(double speed)
-    : speed_(speed > 0 ? speed : 1.0), start_(QDateTime::currentDateTimeUtc()), startTick_(monotonicMs()) {}
+    : speed_(speed > 0 ? speed : 1.0)
+    , start_(QDateTime::currentDateTimeUtc())
+    , startTick_(monotonicMs()) {}
 
 QDateTime Clock::now() const {
     if (speed_ == 1.0) return QDateTime::currentDateTimeUtc();
@@ -30,7 +32,8 @@ QDateTime Clock::now() const {
 }
 
 std::chrono::milliseconds Clock::real(std::chrono::milliseconds duration) const {
-    return std::chrono::milliseconds(std::max<qint64>(1, qint64(std::ceil(double(duration.count()) / speed_))));
+    return std::chrono::milliseconds(
+        std::max<qint64>(1, qint64(std::ceil(double(duration.count()) / speed_))));
 }
 
 QCoro::Task<> Clock::sleep(std::chrono::milliseconds duration) const {

@@ -3,8 +3,8 @@
 // polls, a 10-minute sign-in limit, a 20-minute purchase watch) and passes through here, so a run can
 // go faster than the wall clock: at speed 1000 a 600-second limit passes in 0.6 s.
 
-#include <QDateTime>
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 
 #include <chrono>
 

@@ -38,7 +38,8 @@ constexpr int kStopTimeoutSeconds = 8;
 constexpr int kLogLines = 200;
 constexpr int kExitLineChars = 140;
 
-const QString kGenericFailure = QStringLiteral("Не удалось подключиться. Проверьте интернет и попробуйте ещё раз.");
+const QString kGenericFailure =
+    QStringLiteral("Не удалось подключиться. Проверьте интернет и попробуйте ещё раз.");
 
 bool isIPv4(const QString &text) {
     static const QRegularExpression ipv4(QStringLiteral("^\\d+(\\.\\d+){3}$"));
@@ -47,12 +48,16 @@ bool isIPv4(const QString &text) {
 
 // The error as the connection log writes it.
 QString describe(const ConnectError &error) {
-    if (const auto *h = std::get_if<HelperError>(&error)) return h->detail ? h->code + u' ' + *h->detail : h->code;
+    if (const auto *h = std::get_if<HelperError>(&error))
+        return h->detail ? h->code + u' ' + *h->detail : h->code;
     if (const auto *s = std::get_if<SubError>(&error)) {
         switch (s->kind) {
-        case SubError::Kind::http: return QStringLiteral("http %1").arg(s->status);
-        case SubError::Kind::network: return QStringLiteral("network ") + s->description;
-        default: return s->code();
+        case SubError::Kind::http:
+            return QStringLiteral("http %1").arg(s->status);
+        case SubError::Kind::network:
+            return QStringLiteral("network ") + s->description;
+        default:
+            return s->code();
         }
     }
     return std::get<QString>(error);
@@ -61,24 +66,30 @@ QString describe(const ConnectError &error) {
 QString helperText(const HelperError &e) {
     const QString &code = e.code;
     if (code == QLatin1String(Helper::kServiceMissing) || code == QLatin1String(Helper::kServiceOutdated))
-        return QStringLiteral("Чтобы включать VPN, Tessaro ставит в систему своего помощника — один раз (и после "
-                              "крупных обновлений). Нажмите «Установить помощника» и введите пароль администратора.");
+        return QStringLiteral(
+            "Чтобы включать VPN, Tessaro ставит в систему своего помощника — один раз (и после "
+            "крупных обновлений). Нажмите «Установить помощника» и введите пароль администратора.");
     if (code == QLatin1String(Helper::kCancelled) || code == QLatin1String(Helper::kInstallFailed))
-        return QStringLiteral("Без помощника VPN не включится. Нажмите «Установить помощника» и введите пароль "
-                              "администратора.");
+        return QStringLiteral(
+            "Без помощника VPN не включится. Нажмите «Установить помощника» и введите пароль "
+            "администратора.");
     if (code == QLatin1String(Helper::kServiceTimeout) || code == QLatin1String(Helper::kServiceBadReply))
-        return QStringLiteral("Помощник Tessaro не отвечает. Нажмите «Установить помощника» — система спросит пароль и "
-                              "переустановит его.");
+        return QStringLiteral(
+            "Помощник Tessaro не отвечает. Нажмите «Установить помощника» — система спросит пароль и "
+            "переустановит его.");
     if (code == QLatin1String("xray_not_started"))
         return QStringLiteral("Ядро VPN не запустилось. Перезапустите приложение и попробуйте ещё раз.");
     if (code == QLatin1String("other_vpn"))
         return QStringLiteral("Сейчас включён другой VPN: «") + e.detail.value_or(QString()) +
-               QStringLiteral("». Выключите его и нажмите кнопку ещё раз: два VPN одновременно мешают друг другу.");
+               QStringLiteral(
+                   "». Выключите его и нажмите кнопку ещё раз: два VPN одновременно мешают друг другу.");
     if (code == QLatin1String("server_unreachable"))
-        return QStringLiteral("Сервер не отвечает. Выберите другую страну в списке или попробуйте чуть позже.");
+        return QStringLiteral(
+            "Сервер не отвечает. Выберите другую страну в списке или попробуйте чуть позже.");
     if (code == QLatin1String("tun_slow"))
-        return QStringLiteral("Система слишком долго создаёт сетевой адаптер VPN. Нажмите кнопку ещё раз; если "
-                              "повторится — перезагрузите компьютер.");
+        return QStringLiteral(
+            "Система слишком долго создаёт сетевой адаптер VPN. Нажмите кнопку ещё раз; если "
+            "повторится — перезагрузите компьютер.");
     if (code.contains(QLatin1String("sing-box")) || code.contains(QLatin1String("xray")))
         return QStringLiteral("Не удалось запустить VPN: ") + code;
     return kGenericFailure;
@@ -114,7 +125,9 @@ void AppModel::noteToggle() {
     toggles_.removeIf([&](const QDateTime &t) { return t.msecsTo(now) > window; });
     if (toggles_.size() < kTogglesForHelp) return;
     toggles_.clear();
-    QTimer::singleShot(clock_.real(kHelpOfferDelay), this, [this] { setModal(ModalSheet{Modal::offerHelp, {}}); });
+    QTimer::singleShot(clock_.real(kHelpOfferDelay), this, [this] {
+        setModal(ModalSheet{Modal::offerHelp, {}});
+    });
 }
 
 // ---- connecting ----
@@ -149,7 +162,8 @@ QCoro::Task<> AppModel::connect() {
     }
     const ServerPtr server = chosenServer();
     steps << step(QStringLiteral("служба"), t0);
-    connectLog(QStringLiteral("OK ") + server->name + QStringLiteral(": ") + steps.join(QStringLiteral(", ")));
+    connectLog(QStringLiteral("OK ") + server->name + QStringLiteral(": ") +
+               steps.join(QStringLiteral(", ")));
     setVpnState(VpnState::on);
     assign(connectedAt_, clock_.now(), &AppModel::connectedAtChanged);
     startTraffic();
@@ -164,7 +178,8 @@ QCoro::Task<> AppModel::pingAfterConnect() {
 
 // Service calls block, so each runs in the thread pool. The futures are made outside the awaits:
 // temporaries inside a co_await expression are not safe with every compiler this code meets.
-QCoro::Task<std::optional<ConnectError>> AppModel::startTunnel(QString source, QStringList &steps, QElapsedTimer &t0) {
+QCoro::Task<std::optional<ConnectError>> AppModel::startTunnel(QString source, QStringList &steps,
+                                                               QElapsedTimer &t0) {
     // The server list, downloaded unless it is already here for this source.
     if (servers_.isEmpty() || serversFor_ != source) {
         auto fetched = co_await fetchConfigs(source, store_);
@@ -177,7 +192,8 @@ QCoro::Task<std::optional<ConnectError>> AppModel::startTunnel(QString source, Q
 
     QFuture<QStringList> othersRun = QtConcurrent::run(&AppModel::otherVPNs);
     const QStringList others = co_await othersRun;
-    if (!others.isEmpty()) co_return ConnectError(HelperError{QStringLiteral("other_vpn"), others.join(u", ")});
+    if (!others.isEmpty())
+        co_return ConnectError(HelperError{QStringLiteral("other_vpn"), others.join(u", ")});
 
     // Addresses that must not go into the tunnel: the direct sites and the server itself.
     QStringList bypass, siteNames, hosts, hostNames;
@@ -186,7 +202,8 @@ QCoro::Task<std::optional<ConnectError>> AppModel::startTunnel(QString source, Q
     if (!siteNames.isEmpty()) bypass = co_await resolveIPv4(siteNames);
     for (const auto &e : server->endpoints())
         if (!hosts.contains(e.host)) hosts << e.host;
-    for (const auto &h : hosts) (isIPv4(h) ? bypass : hostNames) << h;
+    for (const auto &h : hosts)
+        (isIPv4(h) ? bypass : hostNames) << h;
     if (!hostNames.isEmpty()) {
         const QStringList resolved = co_await resolveIPv4(hostNames);
         bypass << resolved;
@@ -286,20 +303,24 @@ QCoro::Task<> AppModel::checkExit() {
     delete exitTimer_.data();
     setVpnState(VpnState::error);
     const QJsonValue core = report->value(QLatin1String("core"));
-    const QStringList lines =
-        report->value(QLatin1String("log")).toString().split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines = report->value(QLatin1String("log")).toString().split(u'\n', Qt::SkipEmptyParts);
     const QString last = lines.isEmpty() ? QString() : lines.last();
     assign(vpnError_,
-           QStringLiteral("VPN остановился (") + (core.isString() ? core.toString() : QStringLiteral("ядро")) +
-               QStringLiteral("). ") + last.left(kExitLineChars),
+           QStringLiteral("VPN остановился (") +
+               (core.isString() ? core.toString() : QStringLiteral("ядро")) + QStringLiteral("). ") +
+               last.left(kExitLineChars),
            &AppModel::vpnErrorChanged);
 }
 
 // ---- system and log ----
 
-QStringList AppModel::otherVPNs() { return tessaro::otherVPNs(); }
+QStringList AppModel::otherVPNs() {
+    return tessaro::otherVPNs();
+}
 
-QString AppModel::connectLogPath() { return paths::logsDir() + QStringLiteral("/connect.log"); }
+QString AppModel::connectLogPath() {
+    return paths::logsDir() + QStringLiteral("/connect.log");
+}
 
 void AppModel::connectLog(const QString &text) {
     const QString path = connectLogPath();

@@ -13,20 +13,28 @@ constexpr int kWaitRounds = 60;
 constexpr auto kWaitRound = 250ms;
 } // namespace
 
-ControlBridge::ControlBridge(AppModel &model) : QObject(&model), model_(model) {}
+ControlBridge::ControlBridge(AppModel &model)
+    : QObject(&model)
+    , model_(model) {}
 
 bool ControlBridge::listen(AppModel &model) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return false;
     auto *bridge = new ControlBridge(model);
     const QString interface = QString::fromLatin1(kAppId) + QStringLiteral(".c");
-    const bool on = bus.connect(QString(), QString(), interface, QStringLiteral("on"), bridge, SLOT(turnOn()));
-    const bool off = bus.connect(QString(), QString(), interface, QStringLiteral("off"), bridge, SLOT(turnOff()));
+    const bool on =
+        bus.connect(QString(), QString(), interface, QStringLiteral("on"), bridge, SLOT(turnOn()));
+    const bool off =
+        bus.connect(QString(), QString(), interface, QStringLiteral("off"), bridge, SLOT(turnOff()));
     return on && off;
 }
 
-void ControlBridge::turnOn() { set(model_, true); }
-void ControlBridge::turnOff() { set(model_, false); }
+void ControlBridge::turnOn() {
+    set(model_, true);
+}
+void ControlBridge::turnOff() {
+    set(model_, false);
+}
 
 QCoro::Task<> ControlBridge::set(AppModel &model, bool on) {
     using State = AppModel::VpnState;
@@ -34,7 +42,8 @@ QCoro::Task<> ControlBridge::set(AppModel &model, bool on) {
         if (model.vpnState() == State::on) co_await model.disconnect();
         co_return;
     }
-    for (int round = 0; round < kWaitRounds && !model.currentSub(); ++round) co_await model.clock().sleep(kWaitRound);
+    for (int round = 0; round < kWaitRounds && !model.currentSub(); ++round)
+        co_await model.clock().sleep(kWaitRound);
     if (model.currentSub() && (model.vpnState() == State::off || model.vpnState() == State::error))
         co_await model.connect();
 }

@@ -28,7 +28,7 @@ QList<LocalSub> LocalSub::load(const SettingsStore &store) {
     QList<LocalSub> subs;
     for (const QJsonValue &v : doc.array()) {
         auto sub = fromJson(v);
-        if (!sub) return {};  // one bad entry makes the whole value undecodable
+        if (!sub) return {}; // one bad entry makes the whole value undecodable
         subs << *sub;
     }
     return subs;
@@ -36,7 +36,8 @@ QList<LocalSub> LocalSub::load(const SettingsStore &store) {
 
 void LocalSub::save(SettingsStore &store, const QList<LocalSub> &subs) {
     QJsonArray array;
-    for (const auto &s : subs) array.append(s.toJson());
+    for (const auto &s : subs)
+        array.append(s.toJson());
     store.setData(kLocalSubsKey, QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 

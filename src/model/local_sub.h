@@ -14,8 +14,8 @@ namespace tessaro {
 struct LocalSub {
     QString id;
     QString name;
-    QString source;  // a subscription URL, or "links:" followed by the pasted text
-    double added = 0;  // milliseconds since 1970 UTC
+    QString source;   // a subscription URL, or "links:" followed by the pasted text
+    double added = 0; // milliseconds since 1970 UTC
 
     bool operator==(const LocalSub &) const = default;
 

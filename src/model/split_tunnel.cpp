@@ -18,13 +18,14 @@ namespace tessaro {
 namespace {
 
 struct KnownApp {
-    const char *name;  // executable file name
+    const char *name; // executable file name
     const char *label;
 };
 
 const KnownApp kKnownApps[] = {
-    {"yandex-browser", "Яндекс Браузер"}, {"steam", "Steam и игры"}, {"Battle.net", "Battle.net и игры"},
-    {"teamspeak3", "TeamSpeak"},          {"telegram-desktop", "Telegram"}, {"qbittorrent", "qBittorrent"},
+    {"yandex-browser", "Яндекс Браузер"}, {"steam", "Steam и игры"},
+    {"Battle.net", "Battle.net и игры"},  {"teamspeak3", "TeamSpeak"},
+    {"telegram-desktop", "Telegram"},     {"qbittorrent", "qBittorrent"},
 };
 
 // This application's own executables are never offered.
@@ -38,7 +39,8 @@ bool containsNoCase(const QStringList &list, const QString &name) {
 
 std::optional<QString> appLabel(const QString &name) {
     for (const auto &app : kKnownApps)
-        if (name.compare(QLatin1String(app.name), Qt::CaseInsensitive) == 0) return QString::fromUtf8(app.label);
+        if (name.compare(QLatin1String(app.name), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(app.label);
     return std::nullopt;
 }
 
@@ -87,7 +89,8 @@ QStringList AppModel::runningApps() const {
         if (containsNoCase(kOwnPrograms, name) || containsNoCase(settings_.excludedApps, name)) continue;
         if (!containsNoCase(names, name)) names << name;
     }
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.toLower() < b.toLower(); });
+    std::sort(names.begin(), names.end(),
+              [](const QString &a, const QString &b) { return a.toLower() < b.toLower(); });
     return names;
 }
 

@@ -30,9 +30,12 @@ QString addFailure(const SubError &e) {
     switch (e.kind) {
     case SubError::Kind::http:
         return QStringLiteral("Сервер подписки ответил ошибкой %1. Проверьте ссылку.").arg(e.status);
-    case SubError::Kind::network: return e.addMessage();
-    case SubError::Kind::blocked: return QStringLiteral("Сервер подписки отказал в доступе.");
-    case SubError::Kind::empty: break;
+    case SubError::Kind::network:
+        return e.addMessage();
+    case SubError::Kind::blocked:
+        return QStringLiteral("Сервер подписки отказал в доступе.");
+    case SubError::Kind::empty:
+        break;
     }
     return QStringLiteral("По этой ссылке нет серверов. Проверьте её.");
 }
@@ -51,8 +54,11 @@ std::optional<Sub> AppModel::accountSub() const {
         if (isValid(s)) pool << s;
     if (pool.isEmpty()) pool = realSubs_;
     if (pool.isEmpty()) return std::nullopt;
-    const auto expiry = [](const Sub &s) { return s.expiresAt.value_or(std::numeric_limits<double>::infinity()); };
-    std::stable_sort(pool.begin(), pool.end(), [&](const Sub &a, const Sub &b) { return expiry(a) > expiry(b); });
+    const auto expiry = [](const Sub &s) {
+        return s.expiresAt.value_or(std::numeric_limits<double>::infinity());
+    };
+    std::stable_sort(pool.begin(), pool.end(),
+                     [&](const Sub &a, const Sub &b) { return expiry(a) > expiry(b); });
     return pool.first();
 }
 
@@ -65,7 +71,8 @@ std::optional<Sub> AppModel::localSub() const {
 std::optional<Sub> AppModel::currentSub() const {
     const auto local = localSub();
     const auto account = accountSub();
-    if (local && (!account || !isValid(*account) || selectedKey_.value_or(QString()).startsWith(kLocalPrefix)))
+    if (local &&
+        (!account || !isValid(*account) || selectedKey_.value_or(QString()).startsWith(kLocalPrefix)))
         return local;
     if (account && isValid(*account)) return account;
     return std::nullopt;
@@ -104,7 +111,7 @@ void AppModel::loadServers(bool force) {
     if (force) setServers({});
     spawn([](AppModel *self, QString source) -> QCoro::Task<> {
         auto fetched = co_await fetchConfigs(source, self->store_);
-        if (self->serversFor_ != source) co_return;  // another subscription was chosen meanwhile
+        if (self->serversFor_ != source) co_return; // another subscription was chosen meanwhile
         if (!fetched) {
             self->assign(self->serversFailed_, true, &AppModel::serversFailedChanged);
             self->serversFor_.clear();
@@ -175,9 +182,9 @@ QCoro::Task<std::optional<QString>> AppModel::addKey(QString text) {
     QString name;
     const qsizetype n = fetched->size();
     if (n >= 2) {
-        const QString base = !host.isEmpty()                      ? host
+        const QString base = !host.isEmpty()                         ? host
                              : source.contains(QLatin1String("://")) ? QStringLiteral("vless")
-                                                                   : QStringLiteral("JSON");
+                                                                     : QStringLiteral("JSON");
         name = QStringLiteral("%1 · %2 %3").arg(base).arg(n).arg(serversWord(n));
     } else {
         name = fetched->first()->name;
@@ -185,7 +192,8 @@ QCoro::Task<std::optional<QString>> AppModel::addKey(QString text) {
     const qint64 now = clock_.nowMs();
     const QString id = QString::number(now, 36);
 
-    if (const auto current = currentSub(); current && current->local.value_or(false) && vpnState_ == VpnState::on)
+    if (const auto current = currentSub();
+        current && current->local.value_or(false) && vpnState_ == VpnState::on)
         co_await disconnect();
     setLocalSubs({LocalSub{id, name, source, double(now)}});
     LocalSub::save(store_, localSubs_);
@@ -197,7 +205,8 @@ QCoro::Task<std::optional<QString>> AppModel::addKey(QString text) {
 }
 
 QCoro::Task<> AppModel::deleteLocal(QString id) {
-    if (const auto current = currentSub(); current && current->key == kLocalPrefix + id && vpnState_ == VpnState::on)
+    if (const auto current = currentSub();
+        current && current->key == kLocalPrefix + id && vpnState_ == VpnState::on)
         co_await disconnect();
     setLocalSubs({});
     LocalSub::save(store_, localSubs_);

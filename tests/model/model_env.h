@@ -58,19 +58,21 @@ private:
 inline ModelTestEnv *const modelTestEnv =
     static_cast<ModelTestEnv *>(::testing::AddGlobalTestEnvironment(new ModelTestEnv));
 
-inline void setWebOrigin(const std::string &origin) { qputenv("TESSARO_WEB_ORIGIN", QByteArray::fromStdString(origin)); }
+inline void setWebOrigin(const std::string &origin) {
+    qputenv("TESSARO_WEB_ORIGIN", QByteArray::fromStdString(origin));
+}
 
-template <class T>
-T run(QCoro::Task<T> task) {
+template <class T> T run(QCoro::Task<T> task) {
     std::optional<T> result;
     QCoro::waitFor([&]() -> QCoro::Task<> { result.emplace(co_await std::move(task)); }());
     return std::move(*result);
 }
-inline void run(QCoro::Task<> task) { QCoro::waitFor(std::move(task)); }
+inline void run(QCoro::Task<> task) {
+    QCoro::waitFor(std::move(task));
+}
 
 // Processes events until `pred` holds; false after `ms` without it.
-template <class Pred>
-bool waitFor(Pred pred, int ms = 10000) {
+template <class Pred> bool waitFor(Pred pred, int ms = 10000) {
     return QTest::qWaitFor(pred, ms);
 }
 
@@ -91,8 +93,10 @@ public:
 struct ModelRun {
     explicit ModelRun(MemoryStore &store, std::optional<QString> token = std::nullopt, double speed = 1.0,
                       QStringList arguments = {}) {
-        if (token) run(secretStore().write(QString::fromLatin1(kTokenKey), *token));
-        else run(secretStore().remove(QString::fromLatin1(kTokenKey)));
+        if (token)
+            run(secretStore().write(QString::fromLatin1(kTokenKey), *token));
+        else
+            run(secretStore().remove(QString::fromLatin1(kTokenKey)));
         AppModel::Options options;
         options.store = &store;
         options.token = token;
@@ -135,7 +139,8 @@ inline QString vlessLinks(int n, const QString &host = QStringLiteral("192.0.2.1
     return lines.join(u'\n');
 }
 
-inline QJsonObject subJson(const QString &key, const QString &sub, std::optional<double> expiresAt, bool blocked = false) {
+inline QJsonObject subJson(const QString &key, const QString &sub, std::optional<double> expiresAt,
+                           bool blocked = false) {
     Sub s{key, sub, expiresAt, blocked, std::nullopt, std::nullopt};
     return s.toJson();
 }

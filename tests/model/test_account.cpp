@@ -13,9 +13,13 @@ namespace {
 constexpr qint64 kDay = 24LL * 3600 * 1000;
 const QString kToken = QStringLiteral("T0K");
 
-double future(int days) { return double(QDateTime::currentMSecsSinceEpoch() + days * kDay); }
+double future(int days) {
+    return double(QDateTime::currentMSecsSinceEpoch() + days * kDay);
+}
 
-std::optional<QString> storedToken() { return run(secretStore().read(QString::fromLatin1(kTokenKey))); }
+std::optional<QString> storedToken() {
+    return run(secretStore().read(QString::fromLatin1(kTokenKey)));
+}
 
 QJsonObject remoteJson(QStringList sites, std::optional<QStringList> apps, double updatedAt) {
     QJsonObject settings{{"sites", QJsonArray::fromStringList(sites)}, {"updatedAt", updatedAt}};
@@ -23,7 +27,9 @@ QJsonObject remoteJson(QStringList sites, std::optional<QStringList> apps, doubl
     return {{"settings", settings}};
 }
 
-QJsonObject bodyOf(const SeenRequest &r) { return QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object(); }
+QJsonObject bodyOf(const SeenRequest &r) {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object();
+}
 
 class Account : public ::testing::Test {
 protected:
@@ -34,7 +40,9 @@ protected:
         site.on("GET", "/api/app/settings", jsonAnswer(200, remoteJson({}, std::nullopt, 0)));
         site.on("POST", "/api/app/settings", jsonAnswer(200, remoteJson({}, std::nullopt, 7)));
     }
-    QString url(const char *path) const { return QString::fromStdString(site.origin()) + QLatin1String(path); }
+    QString url(const char *path) const {
+        return QString::fromStdString(site.origin()) + QLatin1String(path);
+    }
     void serveMe(QJsonArray subs) { site.on("GET", "/api/auth/me", jsonAnswer(200, meJson(subs))); }
 
     FakeBackend site;
@@ -45,7 +53,7 @@ TEST_F(Account, PollingSignsInOnlyWithAToken) {
     site.on("GET", "/api/app/link/poll", jsonAnswer(200, {{"status", "done"}}));
     serveMe({subJson("A", url("/sub/a"), future(30))});
     store.setString("selectedSub", "LOCAL:gone");
-    ModelRun model(store, std::nullopt, 100.0);  // polls every 20 ms
+    ModelRun model(store, std::nullopt, 100.0); // polls every 20 ms
     model->pollLink(LinkStart{"CODE", "s e/cret", url("/lk")});
     ASSERT_TRUE(waitFor([&] { return site.requestsTo("/api/app/link/poll").size() >= 3; }));
     EXPECT_FALSE(model->signedIn());
@@ -67,10 +75,13 @@ TEST_F(Account, PollingSignsInOnlyWithAToken) {
 TEST_F(Account, PollingEndsAfterTenMinutesOrExpiry) {
     for (const bool expired : {false, true}) {
         SCOPED_TRACE(expired ? "expired" : "every request failed");
-        site.on("GET", "/api/app/link/poll", expired ? jsonAnswer(200, {{"status", "expired"}}) : jsonAnswer(502, {}));
-        ModelRun model(store, std::nullopt, 1000.0);  // 600 s in 0.6 s
+        site.on("GET", "/api/app/link/poll",
+                expired ? jsonAnswer(200, {{"status", "expired"}}) : jsonAnswer(502, {}));
+        ModelRun model(store, std::nullopt, 1000.0); // 600 s in 0.6 s
         model->pollLink(LinkStart{"CODE", "S", url("/lk")});
-        ASSERT_TRUE(waitFor([&] { return model->toastText() == QStringLiteral("Код устарел — нажмите «Войти через сайт» ещё раз"); }));
+        ASSERT_TRUE(waitFor([&] {
+            return model->toastText() == QStringLiteral("Код устарел — нажмите «Войти через сайт» ещё раз");
+        }));
         EXPECT_FALSE(model->link().has_value());
         EXPECT_FALSE(model->signedIn());
     }
@@ -82,7 +93,7 @@ TEST_F(Account, BackLeavesTheWaitingScreen) {
     model->pollLink(LinkStart{"CODE", "S", url("/lk")});
     model->authBack();
     EXPECT_EQ(model->introStep(), 2);
-    QTest::qWait(2500);  // past the first poll
+    QTest::qWait(2500); // past the first poll
     EXPECT_TRUE(site.requestsTo("/api/app/link/poll").empty());
     model->setAuthFromHome(true);
     model->setOnboarding(true);
@@ -92,7 +103,8 @@ TEST_F(Account, BackLeavesTheWaitingScreen) {
 
 TEST_F(Account, SignInAddresses) {
     // Without a window the browser cannot open; the address is what matters here.
-    site.on("POST", "/api/app/link/start", jsonAnswer(200, {{"code", "Ab12"}, {"secret", "S"}, {"url", url("/lk?link=Ab12")}}));
+    site.on("POST", "/api/app/link/start",
+            jsonAnswer(200, {{"code", "Ab12"}, {"secret", "S"}, {"url", url("/lk?link=Ab12")}}));
     ModelRun model(store, std::nullopt, 1.0);
     struct Case {
         bool registering, google;
@@ -108,7 +120,8 @@ TEST_F(Account, SignInAddresses) {
         ASSERT_TRUE(model->link().has_value());
         EXPECT_EQ(model->linkURL(*model->link()), c.address);
     }
-    EXPECT_EQ(model->linkURL(LinkStart{"a-b.c_d~e", "S", "u"}), url("/api/auth/google?next=%2Flk%3Flink%3Da%2Db%2Ec%5Fd%7Ee"));
+    EXPECT_EQ(model->linkURL(LinkStart{"a-b.c_d~e", "S", "u"}),
+              url("/api/auth/google?next=%2Flk%3Flink%3Da%2Db%2Ec%5Fd%7Ee"));
     model->authBack();
 
     site.on("POST", "/api/app/link/start", jsonAnswer(429, {{"reason", "rate_limited"}}));
@@ -121,7 +134,7 @@ TEST_F(Account, StartUpLoadsTheAccountChecksForUpdatesAndRefreshesOnFocus) {
     serveMe({subJson("A", url("/sub/a"), future(30))});
     site.on("GET", "/app/latest-linux.json",
             jsonAnswer(200, {{"version", "99.0.0"}, {"url", url("/update.zip")}, {"sha256", "00"}}));
-    ModelRun model(store, kToken, 100.0);  // the 3-second pause takes 30 ms, 10 s take 100 ms
+    ModelRun model(store, kToken, 100.0); // the 3-second pause takes 30 ms, 10 s take 100 ms
     model->bootstrap();
     ASSERT_TRUE(waitFor([&] { return model->update().has_value(); }));
     EXPECT_EQ(model->update()->version, QStringLiteral("99.0.0"));
@@ -130,7 +143,7 @@ TEST_F(Account, StartUpLoadsTheAccountChecksForUpdatesAndRefreshesOnFocus) {
 
     const auto before = site.requestsTo("/api/auth/me").size();
     model->becameActive();
-    model->becameActive();  // within 10 s of the first: nothing
+    model->becameActive(); // within 10 s of the first: nothing
     ASSERT_TRUE(waitFor([&] { return site.requestsTo("/api/auth/me").size() == before + 1; }));
     QTest::qWait(50);
     EXPECT_EQ(site.requestsTo("/api/auth/me").size(), before + 1);
@@ -141,10 +154,11 @@ TEST_F(Account, StartUpLoadsTheAccountChecksForUpdatesAndRefreshesOnFocus) {
 
 TEST_F(Account, LoadFailuresRetryWithGrowingPausesUntilSignedOut) {
     const int expected[] = {2, 4, 8, 16, 32, 60, 60, 60};
-    for (int attempt = 0; attempt < 8; ++attempt) EXPECT_EQ(accountRetryDelay(attempt).count(), expected[attempt]);
+    for (int attempt = 0; attempt < 8; ++attempt)
+        EXPECT_EQ(accountRetryDelay(attempt).count(), expected[attempt]);
 
     site.on("GET", "/api/auth/me", jsonAnswer(500, {}));
-    ModelRun model(store, kToken, 1000.0);  // the first six pauses take 0.12 s
+    ModelRun model(store, kToken, 1000.0); // the first six pauses take 0.12 s
     run(secretStore().write(QString::fromLatin1(kTokenKey), kToken));
     model->bootstrap();
     ASSERT_TRUE(waitFor([&] { return site.requestsTo("/api/auth/me").size() >= 7; }));
@@ -193,11 +207,13 @@ TEST_F(Account, PurchaseWatchStopsOnChangeOrAfterTwentyMinutes) {
     store.setData("meCache", QJsonDocument(meJson({})).toJson());
     serveMe({});
     {
-        ModelRun model(store, kToken, 1000.0);  // ticks every 5 ms, 20 minutes in 1.2 s
+        ModelRun model(store, kToken, 1000.0); // ticks every 5 ms, 20 minutes in 1.2 s
         model->watchPurchase();
         ASSERT_TRUE(waitFor([&] { return site.requestsTo("/api/auth/me").size() >= 3; }));
         serveMe({subJson("B", url("/sub/b"), future(30))});
-        ASSERT_TRUE(waitFor([&] { return model->toastText() == QStringLiteral("Подписка активирована — можно включать VPN"); }));
+        ASSERT_TRUE(waitFor([&] {
+            return model->toastText() == QStringLiteral("Подписка активирована — можно включать VPN");
+        }));
         const auto seen = site.requestsTo("/api/auth/me").size();
         QTest::qWait(100);
         EXPECT_EQ(site.requestsTo("/api/auth/me").size(), seen);
@@ -213,14 +229,16 @@ TEST_F(Account, PurchaseWatchStopsOnChangeOrAfterTwentyMinutes) {
 }
 
 TEST_F(Account, ListChangesUploadOnceAfterAPause) {
-    ModelRun model(store, kToken, 10.0);  // the 1-second pause takes 100 ms
+    ModelRun model(store, kToken, 10.0); // the 1-second pause takes 100 ms
     run(model->addSite(QStringLiteral("one.example")));
     run(model->addSite(QStringLiteral("two.example")));
     EXPECT_EQ(store.string("settingsDirty"), "true");
     ASSERT_TRUE(waitFor([&] { return store.string("settingsDirty") == "false"; }));
     QTest::qWait(200);
     const auto uploads = site.requestsTo("/api/app/settings");
-    ASSERT_EQ(std::count_if(uploads.begin(), uploads.end(), [](const SeenRequest &r) { return r.method == "POST"; }), 1);
+    ASSERT_EQ(std::count_if(uploads.begin(), uploads.end(),
+                            [](const SeenRequest &r) { return r.method == "POST"; }),
+              1);
     const QJsonObject body = bodyOf(uploads.back());
     EXPECT_EQ(body.value("sites").toArray(), (QJsonArray{"one.example", "two.example"}));
     EXPECT_EQ(body.value("platform").toString(), "linux");
@@ -242,17 +260,51 @@ TEST_F(Account, SyncMergesFirstThenFollowsNewerCopies) {
         QString syncedAfter;
     };
     const Case cases[] = {
-        {"first sync merges and uploads", "", {"local.example"}, {"steam"},
-         remoteJson({"remote.example"}, QStringList{"qbittorrent"}, 5), {"local.example", "remote.example"},
-         {"steam", "qbittorrent"}, true, "7"},
-        {"first sync with everything remote", "0", {"a.example"}, {},
-         remoteJson({"b.example", "a.example"}, QStringList{}, 5), {"a.example", "b.example"}, {}, false, "5"},
-        {"newer remote replaces", "3", {"a.example"}, {"steam"}, remoteJson({"b.example"}, QStringList{"x"}, 5),
-         {"b.example"}, {"x"}, false, "5"},
-        {"newer remote without apps keeps local apps", "3", {"a.example"}, {"steam"},
-         remoteJson({"b.example"}, std::nullopt, 5), {"b.example"}, {"steam"}, false, "5"},
-        {"equal remote changes nothing", "5", {"a.example"}, {}, remoteJson({"b.example"}, QStringList{}, 5),
-         {"a.example"}, {}, false, "5"},
+        {"first sync merges and uploads",
+         "",
+         {"local.example"},
+         {"steam"},
+         remoteJson({"remote.example"}, QStringList{"qbittorrent"}, 5),
+         {"local.example", "remote.example"},
+         {"steam", "qbittorrent"},
+         true,
+         "7"},
+        {"first sync with everything remote",
+         "0",
+         {"a.example"},
+         {},
+         remoteJson({"b.example", "a.example"}, QStringList{}, 5),
+         {"a.example", "b.example"},
+         {},
+         false,
+         "5"},
+        {"newer remote replaces",
+         "3",
+         {"a.example"},
+         {"steam"},
+         remoteJson({"b.example"}, QStringList{"x"}, 5),
+         {"b.example"},
+         {"x"},
+         false,
+         "5"},
+        {"newer remote without apps keeps local apps",
+         "3",
+         {"a.example"},
+         {"steam"},
+         remoteJson({"b.example"}, std::nullopt, 5),
+         {"b.example"},
+         {"steam"},
+         false,
+         "5"},
+        {"equal remote changes nothing",
+         "5",
+         {"a.example"},
+         {},
+         remoteJson({"b.example"}, QStringList{}, 5),
+         {"a.example"},
+         {},
+         false,
+         "5"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,9 +321,9 @@ TEST_F(Account, SyncMergesFirstThenFollowsNewerCopies) {
         EXPECT_EQ(model->settings().excludedApps, c.apps);
         EXPECT_EQ(web.requestsTo("/api/app/settings").size(), c.uploads ? 2u : 1u);
         EXPECT_EQ(local.string("settingsSyncedAt"), c.syncedAfter);
-        QTest::qWait(150);  // an applied copy is not uploaded back
+        QTest::qWait(150); // an applied copy is not uploaded back
         EXPECT_EQ(web.requestsTo("/api/app/settings").size(), c.uploads ? 2u : 1u);
-        run(model->syncSettings());  // within 30 s: no second download
+        run(model->syncSettings()); // within 30 s: no second download
         EXPECT_EQ(web.requestsTo("/api/app/settings").size(), c.uploads ? 2u : 1u);
     }
 }

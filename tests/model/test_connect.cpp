@@ -19,7 +19,8 @@ using State = AppModel::VpnState;
 
 namespace {
 
-std::map<std::string, std::string> withInternet(const harness::HttpServer &internet, std::map<std::string, std::string> env = {}) {
+std::map<std::string, std::string> withInternet(const harness::HttpServer &internet,
+                                                std::map<std::string, std::string> env = {}) {
     env["TESSARO_PROBE_ENDPOINTS"] = "127.0.0.1:" + std::to_string(internet.port()) + "=probe.test";
     return env;
 }
@@ -36,12 +37,15 @@ QStringList logLines() {
     return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
-bool serviceRunning() { return harness::call({{"cmd", "status"}})["running"] == true; }
+bool serviceRunning() {
+    return harness::call({{"cmd", "status"}})["running"] == true;
+}
 
 class Connect : public ::testing::Test {
 protected:
     void SetUp() override {
-        LocalSub::save(store, {LocalSub{"l", "Local", QStringLiteral("links:") + vlessLinks(2, "127.0.0.1", 9), 1}});
+        LocalSub::save(store,
+                       {LocalSub{"l", "Local", QStringLiteral("links:") + vlessLinks(2, "127.0.0.1", 9), 1}});
         QFile::remove(AppModel::connectLogPath());
     }
     MemoryStore store;
@@ -59,7 +63,8 @@ TEST_F(Connect, BringsTheTunnelUpAndWatchesIt) {
     EXPECT_TRUE(serviceRunning());
     const QStringList log = logLines();
     ASSERT_EQ(log.size(), 1);
-    EXPECT_TRUE(log[0].contains(QRegularExpression(QStringLiteral("Z OK S2: подготовка \\d+мс, служба \\d+мс$"))))
+    EXPECT_TRUE(
+        log[0].contains(QRegularExpression(QStringLiteral("Z OK S2: подготовка \\d+мс, служба \\d+мс$"))))
         << log[0].toStdString();
 
     // Rates appear from the second sample on.
@@ -80,19 +85,38 @@ TEST_F(Connect, BringsTheTunnelUpAndWatchesIt) {
     EXPECT_EQ(run(model->addSite(QStringLiteral("192.0.2.60"))), std::nullopt);
     EXPECT_EQ(model->vpnState(), State::on);
     EXPECT_EQ(service.launches().size(), launches + 2);
-    EXPECT_NE(harness::readText(service.folder() + "/data/sing-box.json").find("192.0.2.60"), std::string::npos);
+    EXPECT_NE(harness::readText(service.folder() + "/data/sing-box.json").find("192.0.2.60"),
+              std::string::npos);
 
     run(model->toggle());
     EXPECT_EQ(model->vpnState(), State::off);
     EXPECT_FALSE(serviceRunning());
     EXPECT_EQ(model->total(), 0);
     QTest::qWait(1200);
-    EXPECT_EQ(model->total(), 0);  // the sampler stopped with the tunnel
+    EXPECT_EQ(model->total(), 0); // the sampler stopped with the tunnel
+}
+
+TEST_F(Connect, ListIsDownloadedOnceForItsSource) {
+    FakeBackend site;
+    site.on("GET", "/sub/a", textAnswer(vlessLinks(2, "127.0.0.1", 9)));
+    LocalSub::save(store, {LocalSub{"l", "Local", QString::fromStdString(site.origin()) + "/sub/a", 1}});
+    harness::ServiceRun service(serviceWith(withInternet(internet)));
+    ModelRun model(store);
+    run(model->connect());
+    ASSERT_EQ(model->vpnState(), State::on) << model->vpnError().toStdString();
+    EXPECT_EQ(model->servers().size(), 2);
+    run(model->disconnect());
+    run(model->connect());
+    EXPECT_EQ(model->vpnState(), State::on);
+    EXPECT_EQ(site.requestsTo("/sub/a").size(), 1u);
+    run(model->disconnect());
 }
 
 TEST_F(Connect, CoreThatKeepsCrashingEndsInTheExitMessage) {
-    harness::ServiceRun service(serviceWith(withInternet(
-        internet, {{"STUB_XRAY_EXIT_AFTER_MS", "700"}, {"STUB_XRAY_EXIT_CODE", "3"}, {"STUB_XRAY_EXIT_LINES", "first\nboom"}})));
+    harness::ServiceRun service(
+        serviceWith(withInternet(internet, {{"STUB_XRAY_EXIT_AFTER_MS", "700"},
+                                            {"STUB_XRAY_EXIT_CODE", "3"},
+                                            {"STUB_XRAY_EXIT_LINES", "first\nboom"}})));
     ModelRun model(store);
     run(model->connect());
     ASSERT_EQ(model->vpnState(), State::on) << model->vpnError().toStdString();
@@ -107,21 +131,34 @@ TEST_F(Connect, FailuresStopTheServiceAndExplain) {
     struct Case {
         const char *name;
         std::map<std::string, std::string> env;
-        QString nmcli;  // output of a stand-in nmcli; empty: none on PATH
+        QString nmcli; // output of a stand-in nmcli; empty: none on PATH
         QString source;
         QString code;
         QString message;
     };
     const QString links = QStringLiteral("links:") + vlessLinks(1, "127.0.0.1", 9);
     const Case cases[] = {
-        {"another VPN", {}, QStringLiteral("Home:802-3-ethernet:activated\nWork VPN:vpn:activated\n"), links,
+        {"another VPN",
+         {},
+         QStringLiteral("Home:802-3-ethernet:activated\nWork VPN:vpn:activated\n"),
+         links,
          QStringLiteral("other_vpn"),
-         QStringLiteral("Сейчас включён другой VPN: «Work VPN». Выключите его и нажмите кнопку ещё раз: два VPN "
-                        "одновременно мешают друг другу.")},
-        {"tunnel interface too slow", {{"STUB_SINGBOX_FAIL", "tun_slow"}}, {}, links, QStringLiteral("tun_slow"),
-         QStringLiteral("Система слишком долго создаёт сетевой адаптер VPN. Нажмите кнопку ещё раз; если повторится — "
-                        "перезагрузите компьютер.")},
-        {"subscription unreachable", {}, {}, QStringLiteral("http://127.0.0.1:%1/sub/x").arg(refusedPort()), QString(),
+         QStringLiteral(
+             "Сейчас включён другой VPN: «Work VPN». Выключите его и нажмите кнопку ещё раз: два VPN "
+             "одновременно мешают друг другу.")},
+        {"tunnel interface too slow",
+         {{"STUB_SINGBOX_FAIL", "tun_slow"}},
+         {},
+         links,
+         QStringLiteral("tun_slow"),
+         QStringLiteral(
+             "Система слишком долго создаёт сетевой адаптер VPN. Нажмите кнопку ещё раз; если повторится — "
+             "перезагрузите компьютер.")},
+        {"subscription unreachable",
+         {},
+         {},
+         QStringLiteral("http://127.0.0.1:%1/sub/x").arg(refusedPort()),
+         QString(),
          QStringLiteral("Сервер подписки не отвечает. Проверьте интернет и попробуйте ещё раз.")},
     };
     const QByteArray path = qgetenv("PATH");
@@ -150,7 +187,7 @@ TEST_F(Connect, FailuresStopTheServiceAndExplain) {
         ASSERT_EQ(log.size(), 1);
         EXPECT_TRUE(log[0].contains(QStringLiteral(" FAIL: "))) << log[0].toStdString();
         EXPECT_TRUE(log[0].contains(QStringLiteral("ошибка "))) << log[0].toStdString();
-        QTest::qWait(1700);  // neither the sampler nor the exit watch runs
+        QTest::qWait(1700); // neither the sampler nor the exit watch runs
         EXPECT_EQ(model->total(), 0);
         EXPECT_EQ(model->vpnState(), State::error);
     }
@@ -161,9 +198,11 @@ class SessionBus {
 public:
     SessionBus() {
         QProcess daemon;
-        daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--print-address=1", "--print-pid=1", "--fork"});
+        daemon.start(QStringLiteral("dbus-daemon"),
+                     {"--session", "--print-address=1", "--print-pid=1", "--fork"});
         daemon.waitForFinished(10000);
-        const QStringList lines = QString::fromUtf8(daemon.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        const QStringList lines =
+            QString::fromUtf8(daemon.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         if (lines.size() < 2) return;
         address = lines[0];
         pid = lines[1].toLongLong();
@@ -185,7 +224,7 @@ TEST_F(Connect, SwitchSignalsOnTheSessionBus) {
     ASSERT_FALSE(bus.address.isEmpty());
     harness::ServiceRun service(serviceWith(withInternet(internet)));
     MemoryStore empty;
-    ModelRun model(empty, std::nullopt, 100.0);  // the 15-second wait for a subscription takes 150 ms
+    ModelRun model(empty, std::nullopt, 100.0); // the 15-second wait for a subscription takes 150 ms
     ASSERT_TRUE(ControlBridge::listen(*model));
 
     // Without a subscription "on" does nothing.
@@ -197,8 +236,9 @@ TEST_F(Connect, SwitchSignalsOnTheSessionBus) {
     bus.send("on");
     QTest::qWait(30);
     EXPECT_EQ(run(model->addKey(vlessLinks(2, "127.0.0.1", 9))), std::nullopt);
-    ASSERT_TRUE(waitFor([&] { return model->vpnState() == State::on; }, 30000)) << model->vpnError().toStdString();
-    bus.send("on");  // already on: nothing
+    ASSERT_TRUE(waitFor([&] { return model->vpnState() == State::on; }, 30000))
+        << model->vpnError().toStdString();
+    bus.send("on"); // already on: nothing
     QTest::qWait(300);
     EXPECT_EQ(logLines().size(), 1);
 

@@ -60,13 +60,15 @@ public:
 QString getThroughTunnel(const harness::HttpServer &internet) {
     QNetworkAccessManager manager;
     manager.setProxy(QNetworkProxy(QNetworkProxy::Socks5Proxy, "127.0.0.1", 10808));
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/through-the-tunnel").arg(internet.port())));
+    QNetworkRequest request(
+        QUrl(QStringLiteral("http://127.0.0.1:%1/through-the-tunnel").arg(internet.port())));
     request.setTransferTimeout(10000);
     QNetworkReply *reply = manager.get(request);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
-    const QString body = reply->error() == QNetworkReply::NoError ? QString::fromUtf8(reply->readAll()) : QString();
+    const QString body =
+        reply->error() == QNetworkReply::NoError ? QString::fromUtf8(reply->readAll()) : QString();
     delete reply;
     return body;
 }
@@ -97,9 +99,12 @@ protected:
     void SetUp() override {
         setWebOrigin(site.origin());
         site.on("GET", "/sub/e2e",
-                textAnswer(QStringLiteral("vless://%1@127.0.0.1:%2?type=tcp&security=none#E2E").arg(kUserId).arg(kVlessPort)));
+                textAnswer(QStringLiteral("vless://%1@127.0.0.1:%2?type=tcp&security=none#E2E")
+                               .arg(kUserId)
+                               .arg(kVlessPort)));
         options.xray = TESSARO_SOURCE_DIR "/tests/stubs/v2ray-as-xray.sh";
-        options.env["TESSARO_PROBE_ENDPOINTS"] = "127.0.0.1:" + std::to_string(internet.port()) + "=probe.test";
+        options.env["TESSARO_PROBE_ENDPOINTS"] =
+            "127.0.0.1:" + std::to_string(internet.port()) + "=probe.test";
     }
     QString subscription() const { return QString::fromStdString(site.origin()) + "/sub/e2e"; }
 
@@ -124,22 +129,26 @@ TEST_F(EndToEnd, ThroughTheModel) {
     const auto launches = service.launches().size();
     ASSERT_EQ(run(model->addSite(QStringLiteral("192.0.2.77"))), std::nullopt);
     ASSERT_EQ(model->vpnState(), State::on) << model->vpnError().toStdString();
-    EXPECT_EQ(service.launches().size(), launches + 1);  // the stand-in sing-box records its launches
+    EXPECT_EQ(service.launches().size(), launches + 1); // the stand-in sing-box records its launches
     EXPECT_EQ(getThroughTunnel(internet), QStringLiteral("hello from the test internet\n"));
 
     // The service restarts a crashed core three times; the fourth crash is reported. Each crash comes
     // once the restarted core is serving again, as a real one would.
     for (int crash = 0; crash < 4; ++crash) {
         qint64 pid = 0;
-        ASSERT_TRUE(waitFor([&] {
-            return harness::call({{"cmd", "status"}})["respawns"] == crash && socksAnswers() &&
-                   (pid = corePid(service.folder())) > 0;
-        }, 20000)) << crash;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return harness::call({{"cmd", "status"}})["respawns"] == crash && socksAnswers() &&
+                       (pid = corePid(service.folder())) > 0;
+            },
+            20000))
+            << crash;
         ::kill(pid_t(pid), SIGKILL);
         ASSERT_TRUE(waitFor([&] { return corePid(service.folder()) != pid; }, 15000)) << crash;
     }
     ASSERT_TRUE(waitFor([&] { return model->vpnState() == State::error; }, 20000));
-    EXPECT_TRUE(model->vpnError().startsWith(QStringLiteral("VPN остановился (xray). "))) << model->vpnError().toStdString();
+    EXPECT_TRUE(model->vpnError().startsWith(QStringLiteral("VPN остановился (xray). ")))
+        << model->vpnError().toStdString();
 
     run(model->disconnect());
     EXPECT_EQ(model->vpnState(), State::off);
@@ -165,14 +174,16 @@ TEST_F(EndToEnd, ThroughTessaroctl) {
     QProcess ctl;
     ctl.setProcessEnvironment(env);
     QString output;
-    QObject::connect(&ctl, &QProcess::readyReadStandardOutput, [&] { output += QString::fromUtf8(ctl.readAllStandardOutput()); });
+    QObject::connect(&ctl, &QProcess::readyReadStandardOutput,
+                     [&] { output += QString::fromUtf8(ctl.readAllStandardOutput()); });
     ctl.start(QStringLiteral(TESSAROCTL), {"connect"});
     ASSERT_TRUE(waitFor([&] { return output.contains(QStringLiteral("VPN включён")); }, 60000))
         << output.toStdString() << ctl.readAllStandardError().toStdString();
     EXPECT_EQ(getThroughTunnel(internet), QStringLiteral("hello from the test internet\n"));
-    ASSERT_TRUE(waitFor([&] { return output.contains(QStringLiteral("↓ ")); }, 10000)) << output.toStdString();
+    ASSERT_TRUE(waitFor([&] { return output.contains(QStringLiteral("↓ ")); }, 10000))
+        << output.toStdString();
 
-    ctl.terminate();  // SIGTERM: disconnect, then exit
+    ctl.terminate(); // SIGTERM: disconnect, then exit
     ASSERT_TRUE(ctl.waitForFinished(30000));
     output += QString::fromUtf8(ctl.readAllStandardOutput());
     EXPECT_EQ(ctl.exitStatus(), QProcess::NormalExit);
@@ -183,16 +194,18 @@ TEST_F(EndToEnd, ThroughTessaroctl) {
 
 TEST(Tessaroctl, RefusesBesideTheRunningApplication) {
     QTemporaryDir tmp;
-    qputenv("TMPDIR", tmp.path().toUtf8());  // where the application's local socket lives
+    qputenv("TMPDIR", tmp.path().toUtf8()); // where the application's local socket lives
     QLocalServer application;
     ASSERT_TRUE(application.listen(QString::fromLatin1(kAppId)));
-    for (const QStringList &args : {QStringList{"subs"}, QStringList{"status"}, QStringList{"connect"},
-                                    QStringList{"list"}, QStringList{"choose", "S1"}, QStringList{"add", "x"}}) {
+    for (const QStringList &args :
+         {QStringList{"subs"}, QStringList{"status"}, QStringList{"connect"}, QStringList{"list"},
+          QStringList{"choose", "S1"}, QStringList{"add", "x"}}) {
         QProcess ctl;
         ctl.start(QStringLiteral(TESSAROCTL), args);
         ASSERT_TRUE(ctl.waitForFinished(30000));
         EXPECT_EQ(ctl.exitCode(), 3) << args.join(' ').toStdString();
-        EXPECT_TRUE(QString::fromUtf8(ctl.readAllStandardError()).contains(QStringLiteral("приложение Tessaro запущено")));
+        EXPECT_TRUE(QString::fromUtf8(ctl.readAllStandardError())
+                        .contains(QStringLiteral("приложение Tessaro запущено")));
     }
     qunsetenv("TMPDIR");
 }

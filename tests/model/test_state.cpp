@@ -6,9 +6,9 @@
 
 #include "core/subscription.h"
 #include "model/local_sub.h"
-#include "telegram/tg_proxy.h"
 #include "platform/paths.h"
 #include "telegram/autostart.h"
+#include "telegram/tg_proxy.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -21,9 +21,13 @@ namespace {
 constexpr qint64 kDay = 24LL * 3600 * 1000;
 const QString kMeCache = QStringLiteral("meCache");
 
-qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+qint64 nowMs() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
 
-QByteArray meBytes(QJsonArray subs) { return QJsonDocument(meJson(subs)).toJson(QJsonDocument::Compact); }
+QByteArray meBytes(QJsonArray subs) {
+    return QJsonDocument(meJson(subs)).toJson(QJsonDocument::Compact);
+}
 
 TEST(State, StartsFromStoredValues) {
     struct Case {
@@ -67,7 +71,7 @@ TEST(State, StartsFromStoredValues) {
     EXPECT_TRUE(model->lowPower());
     EXPECT_EQ(model->vpnState(), AppModel::VpnState::off);
 
-    store.setData("localSubs", R"([{"id":"x","name":"n","source":"s"}])");  // "added" missing
+    store.setData("localSubs", R"([{"id":"x","name":"n","source":"s"}])"); // "added" missing
     EXPECT_TRUE(LocalSub::load(store).isEmpty());
 }
 
@@ -93,7 +97,10 @@ TEST(State, SettersPersistExceptInDemonstration) {
             EXPECT_FALSE(model->servers().isEmpty());
             EXPECT_TRUE(model->currentSub().has_value());
             for (const auto &s : model->servers())
-                for (const auto &e : s->endpoints()) EXPECT_TRUE(e.host.startsWith("192.0.2.") || e.host.startsWith("198.51.100.") || e.host.startsWith("203.0.113.")) << e.host.toStdString();
+                for (const auto &e : s->endpoints())
+                    EXPECT_TRUE(e.host.startsWith("192.0.2.") || e.host.startsWith("198.51.100.") ||
+                                e.host.startsWith("203.0.113."))
+                        << e.host.toStdString();
         }
     }
 }
@@ -116,12 +123,12 @@ TEST(State, DemoScenesAndDisplayedConnection) {
 
 TEST(State, NewerToastGetsItsOwnTime) {
     MemoryStore store;
-    ModelRun model(store, std::nullopt, 10.0);  // 2.6 s pass in 260 ms
+    ModelRun model(store, std::nullopt, 10.0); // 2.6 s pass in 260 ms
     QSignalSpy changes(model.model.get(), &AppModel::toastTextChanged);
     model->toast(QStringLiteral("первый"));
     QTest::qWait(100);
     model->toast(QStringLiteral("второй"));
-    QTest::qWait(200);  // the first toast's time is over
+    QTest::qWait(200); // the first toast's time is over
     EXPECT_EQ(model->toastText(), QStringLiteral("второй"));
     EXPECT_TRUE(waitFor([&] { return !model->hasToast(); }, 5000));
     EXPECT_EQ(changes.size(), 3);
@@ -145,7 +152,8 @@ TEST(State, TelegramSwitchOffersAutostartOnce) {
     Autostart::set(false);
     model->setTelegram(true);
     EXPECT_TRUE(model->tgOn());
-    EXPECT_EQ(model->toastText(), QStringLiteral("Telegram без VPN включён — подключите Telegram кнопкой ниже"));
+    EXPECT_EQ(model->toastText(),
+              QStringLiteral("Telegram без VPN включён — подключите Telegram кнопкой ниже"));
     EXPECT_EQ(model->modalIdentity(), QStringLiteral("offerAutostart"));
     model->setModal(std::nullopt);
     model->setTelegram(false);
@@ -168,20 +176,39 @@ TEST(State, TelegramSwitchOffersAutostartOnce) {
 }
 
 TEST(Subscriptions, DerivedValues) {
-    const double past = double(nowMs() - kDay), soon = double(nowMs() + kDay), later = double(nowMs() + 9 * kDay);
+    const double past = double(nowMs() - kDay), soon = double(nowMs() + kDay),
+                 later = double(nowMs() + 9 * kDay);
     struct Case {
         const char *name;
         QJsonArray account;
         bool local;
         const char *selected;
-        const char *accountKey;  // "" none
-        const char *currentKey;  // "" none
+        const char *accountKey; // "" none
+        const char *currentKey; // "" none
         bool canSwitch;
     };
     const Case cases[] = {
-        {"expired and active", {subJson("OLD", "o", past), subJson("NEW", "n", soon)}, false, "ACCOUNT", "NEW", "NEW", false},
-        {"later expiry wins", {subJson("A", "a", soon), subJson("B", "b", later)}, false, "ACCOUNT", "B", "B", false},
-        {"no expiry beats all", {subJson("A", "a", later), subJson("F", "f", std::nullopt)}, false, "", "F", "F", false},
+        {"expired and active",
+         {subJson("OLD", "o", past), subJson("NEW", "n", soon)},
+         false,
+         "ACCOUNT",
+         "NEW",
+         "NEW",
+         false},
+        {"later expiry wins",
+         {subJson("A", "a", soon), subJson("B", "b", later)},
+         false,
+         "ACCOUNT",
+         "B",
+         "B",
+         false},
+        {"no expiry beats all",
+         {subJson("A", "a", later), subJson("F", "f", std::nullopt)},
+         false,
+         "",
+         "F",
+         "F",
+         false},
         {"only blocked, no local", {subJson("X", "x", soon, true)}, false, "ACCOUNT", "X", "", false},
         {"only blocked, local", {subJson("X", "x", soon, true)}, true, "ACCOUNT", "X", "LOCAL:l", false},
         {"expired and local", {subJson("E", "e", past)}, true, "ACCOUNT", "E", "LOCAL:l", false},
@@ -215,13 +242,18 @@ protected:
 QString jsonConfigs(int n) {
     QJsonArray array;
     for (int i = 0; i < n; ++i)
-        array.append(QJsonObject{{"remarks", QStringLiteral("J%1").arg(i)},
-                                 {"outbounds", QJsonArray{QJsonObject{
-                                                   {"protocol", "vless"},
-                                                   {"settings", QJsonObject{{"vnext", QJsonArray{QJsonObject{
-                                                                                 {"address", "192.0.2.7"},
-                                                                                 {"port", 443},
-                                                                                 {"users", QJsonArray{QJsonObject{{"id", "00000000-0000-4000-8000-000000000001"}}}}}}}}}}}}});
+        array.append(QJsonObject{
+            {"remarks", QStringLiteral("J%1").arg(i)},
+            {"outbounds",
+             QJsonArray{QJsonObject{
+                 {"protocol", "vless"},
+                 {"settings",
+                  QJsonObject{
+                      {"vnext", QJsonArray{QJsonObject{
+                                    {"address", "192.0.2.7"},
+                                    {"port", 443},
+                                    {"users", QJsonArray{QJsonObject{
+                                                  {"id", "00000000-0000-4000-8000-000000000001"}}}}}}}}}}}}});
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
@@ -239,7 +271,8 @@ TEST_F(AddKey, NamesAndAddsTheLocalSubscription) {
         {"eleven", vlessLinks(11), QStringLiteral("vless · 11 серверов")},
         {"twenty-two", vlessLinks(22), QStringLiteral("vless · 22 сервера")},
         {"one server", vlessLinks(1), QStringLiteral("S1")},
-        {"url", QString::fromStdString(site.origin()) + "/sub/twelve", QStringLiteral("127.0.0.1 · 12 серверов")},
+        {"url", QString::fromStdString(site.origin()) + "/sub/twelve",
+         QStringLiteral("127.0.0.1 · 12 серверов")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,8 +292,10 @@ TEST_F(AddKey, Refusals) {
     const QString url = QString::fromStdString(site.origin()) + "/sub/missing";
     ModelRun model(store);
     EXPECT_EQ(run(model->addKey(QStringLiteral("hello"))), QString::fromUtf8(kNotAKeyMessage));
-    EXPECT_EQ(run(model->addKey(QStringLiteral("QD-ABCD-EFGH-JKLM"))), QStringLiteral("Чтобы привязать ключ QD, войдите в аккаунт."));
-    EXPECT_EQ(run(model->addKey(url)), QStringLiteral("Сервер подписки ответил ошибкой 404. Проверьте ссылку."));
+    EXPECT_EQ(run(model->addKey(QStringLiteral("QD-ABCD-EFGH-JKLM"))),
+              QStringLiteral("Чтобы привязать ключ QD, войдите в аккаунт."));
+    EXPECT_EQ(run(model->addKey(url)),
+              QStringLiteral("Сервер подписки ответил ошибкой 404. Проверьте ссылку."));
     EXPECT_TRUE(site.requestsTo("/api/auth/attach").empty());
     EXPECT_TRUE(model->localSubs().isEmpty());
     EXPECT_EQ(run(model->addKey(vlessLinks(2))), std::nullopt);
@@ -280,7 +315,7 @@ TEST_F(AddKey, FailedLoadIsRecordedAndRetried) {
     model->loadServers(false);
     EXPECT_FALSE(model->serversFailed());
     ASSERT_TRUE(waitFor([&] { return model->servers().size() == 2 && model->pingDone(); }));
-    model->loadServers(false);  // already loaded: no new download
+    model->loadServers(false); // already loaded: no new download
     EXPECT_EQ(site.requestsTo("/sub/flaky").size(), 2u);
 
     // The chosen name falls back to the first server when it is not in the list.
@@ -298,7 +333,8 @@ TEST(SplitTunnel, ProgramsAndSites) {
     MemoryStore store;
     ModelRun model(store);
     model->setSettings(Settings{{"telegram-desktop"}, {}, std::nullopt});
-    run(model->addApps({"/usr/bin/Telegram-Desktop", "/opt/x/.app", "/usr/bin/steam", "/usr/games/steam", "qbittorrent.app"}));
+    run(model->addApps({"/usr/bin/Telegram-Desktop", "/opt/x/.app", "/usr/bin/steam", "/usr/games/steam",
+                        "qbittorrent.app"}));
     EXPECT_EQ(model->settings().excludedApps, (QStringList{"telegram-desktop", "steam", "qbittorrent"}));
     run(model->remove(QStringLiteral("STEAM")));
     EXPECT_EQ(model->settings().excludedApps.size(), 3);
@@ -318,51 +354,68 @@ TEST(SplitTunnel, ProgramsAndSites) {
 
 TEST(SplitTunnel, Labels) {
     const std::pair<const char *, std::optional<QString>> cases[] = {
-        {"STEAM", QStringLiteral("Steam и игры")},      {"steamwebhelper", std::nullopt},
-        {"telegram-desktop", QStringLiteral("Telegram")}, {"yandex-browser", QStringLiteral("Яндекс Браузер")},
-        {"battle.net", QStringLiteral("Battle.net и игры")}, {"teamspeak3", QStringLiteral("TeamSpeak")},
-        {"qbittorrent", QStringLiteral("qBittorrent")},  {"firefox", std::nullopt},
+        {"STEAM", QStringLiteral("Steam и игры")},
+        {"steamwebhelper", std::nullopt},
+        {"telegram-desktop", QStringLiteral("Telegram")},
+        {"yandex-browser", QStringLiteral("Яндекс Браузер")},
+        {"battle.net", QStringLiteral("Battle.net и игры")},
+        {"teamspeak3", QStringLiteral("TeamSpeak")},
+        {"qbittorrent", QStringLiteral("qBittorrent")},
+        {"firefox", std::nullopt},
     };
-    for (const auto &[name, label] : cases) EXPECT_EQ(appLabel(QString::fromLatin1(name)), label) << name;
+    for (const auto &[name, label] : cases)
+        EXPECT_EQ(appLabel(QString::fromLatin1(name)), label) << name;
 }
 
 TEST(Connection, ErrorTexts) {
     const auto helper = [](const char *code, std::optional<QString> detail = std::nullopt) {
         return ConnectError(HelperError{QString::fromUtf8(code), detail});
     };
-    const QString generic = QStringLiteral("Не удалось подключиться. Проверьте интернет и попробуйте ещё раз.");
+    const QString generic =
+        QStringLiteral("Не удалось подключиться. Проверьте интернет и попробуйте ещё раз.");
     const std::pair<ConnectError, QString> cases[] = {
         {SubError::http(500), QStringLiteral("Не удалось получить подписку с сервера. Попробуйте позже.")},
-        {SubError::network("x"), QStringLiteral("Сервер подписки не отвечает. Проверьте интернет и попробуйте ещё раз.")},
-        {SubError::blocked(), QStringLiteral("Сервер отказал: подписка заблокирована или устройство удалено.")},
+        {SubError::network("x"),
+         QStringLiteral("Сервер подписки не отвечает. Проверьте интернет и попробуйте ещё раз.")},
+        {SubError::blocked(),
+         QStringLiteral("Сервер отказал: подписка заблокирована или устройство удалено.")},
         {SubError::empty(), QStringLiteral("В подписке нет серверов. Напишите в поддержку.")},
         {helper("service_outdated"),
-         QStringLiteral("Чтобы включать VPN, Tessaro ставит в систему своего помощника — один раз (и после крупных "
-                        "обновлений). Нажмите «Установить помощника» и введите пароль администратора.")},
-        {helper("cancelled"),
-         QStringLiteral("Без помощника VPN не включится. Нажмите «Установить помощника» и введите пароль администратора.")},
-        {helper("service_bad_reply"), QStringLiteral("Помощник Tessaro не отвечает. Нажмите «Установить помощника» — "
-                                                     "система спросит пароль и переустановит его.")},
-        {helper("xray_not_started"), QStringLiteral("Ядро VPN не запустилось. Перезапустите приложение и попробуйте ещё раз.")},
+         QStringLiteral(
+             "Чтобы включать VPN, Tessaro ставит в систему своего помощника — один раз (и после крупных "
+             "обновлений). Нажмите «Установить помощника» и введите пароль администратора.")},
+        {helper("cancelled"), QStringLiteral("Без помощника VPN не включится. Нажмите «Установить помощника» "
+                                             "и введите пароль администратора.")},
+        {helper("service_bad_reply"),
+         QStringLiteral("Помощник Tessaro не отвечает. Нажмите «Установить помощника» — "
+                        "система спросит пароль и переустановит его.")},
+        {helper("xray_not_started"),
+         QStringLiteral("Ядро VPN не запустилось. Перезапустите приложение и попробуйте ещё раз.")},
         {helper("other_vpn", QStringLiteral("Work VPN")),
-         QStringLiteral("Сейчас включён другой VPN: «Work VPN». Выключите его и нажмите кнопку ещё раз: два VPN "
-                        "одновременно мешают друг другу.")},
-        {helper("other_vpn"), QStringLiteral("Сейчас включён другой VPN: «». Выключите его и нажмите кнопку ещё раз: два "
-                                             "VPN одновременно мешают друг другу.")},
+         QStringLiteral(
+             "Сейчас включён другой VPN: «Work VPN». Выключите его и нажмите кнопку ещё раз: два VPN "
+             "одновременно мешают друг другу.")},
+        {helper("other_vpn"),
+         QStringLiteral("Сейчас включён другой VPN: «». Выключите его и нажмите кнопку ещё раз: два "
+                        "VPN одновременно мешают друг другу.")},
         {helper("server_unreachable"),
          QStringLiteral("Сервер не отвечает. Выберите другую страну в списке или попробуйте чуть позже.")},
-        {helper("tun_slow"), QStringLiteral("Система слишком долго создаёт сетевой адаптер VPN. Нажмите кнопку ещё раз; "
-                                            "если повторится — перезагрузите компьютер.")},
-        {helper("sing-box не запустился: FATAL"), QStringLiteral("Не удалось запустить VPN: sing-box не запустился: FATAL")},
+        {helper("tun_slow"),
+         QStringLiteral("Система слишком долго создаёт сетевой адаптер VPN. Нажмите кнопку ещё раз; "
+                        "если повторится — перезагрузите компьютер.")},
+        {helper("sing-box не запустился: FATAL"),
+         QStringLiteral("Не удалось запустить VPN: sing-box не запустился: FATAL")},
         {helper("bad_config"), generic},
         {QStringLiteral("anything"), generic},
     };
-    for (const auto &[error, text] : cases) EXPECT_EQ(errorText(error), text);
+    for (const auto &[error, text] : cases)
+        EXPECT_EQ(errorText(error), text);
 }
 
 TEST(Connection, LogKeepsTheLast200Lines) {
     QFile::remove(AppModel::connectLogPath());
-    for (int i = 0; i < 200; ++i) AppModel::connectLog(QStringLiteral("line %1").arg(i));
+    for (int i = 0; i < 200; ++i)
+        AppModel::connectLog(QStringLiteral("line %1").arg(i));
     AppModel::connectLog(QStringLiteral("OK Германия: подготовка 1мс"));
     QFile file(AppModel::connectLogPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -380,8 +433,9 @@ TEST(Connection, FiveTogglesWithinTheWindowOfferHelp) {
     MemoryStore store;
     for (const int toggles : {4, 5}) {
         SCOPED_TRACE(toggles);
-        ModelRun model(store, std::nullopt, 100.0);  // 12 s window: 120 ms; 0.7 s: 7 ms
-        for (int i = 0; i < toggles; ++i) run(model->toggle());  // no subscription: nothing else happens
+        ModelRun model(store, std::nullopt, 100.0); // 12 s window: 120 ms; 0.7 s: 7 ms
+        for (int i = 0; i < toggles; ++i)
+            run(model->toggle()); // no subscription: nothing else happens
         EXPECT_EQ(model->vpnState(), AppModel::VpnState::off);
         QTest::qWait(60);
         EXPECT_EQ(model->modalIdentity(), toggles == 5 ? QStringLiteral("offerHelp") : QString());
