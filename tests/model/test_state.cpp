@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QStandardPaths>
 
 using namespace tessaro;
 using namespace tessaro::testing;
@@ -365,6 +366,85 @@ TEST(SplitTunnel, Labels) {
     };
     for (const auto &[name, label] : cases)
         EXPECT_EQ(appLabel(QString::fromLatin1(name)), label) << name;
+}
+
+// A stand-in pkexec on PATH that answers as the password dialog would and never runs the script.
+class FakePkexec {
+public:
+    explicit FakePkexec(int exitCode)
+        : path_(qgetenv("PATH")) {
+        const QString bin = modelTestEnv->path() + QStringLiteral("/pkexec-bin");
+        QDir().mkpath(bin);
+        QFile script(bin + QStringLiteral("/pkexec"));
+        script.open(QIODevice::WriteOnly);
+        script.write("#!/bin/sh\nexit " + QByteArray::number(exitCode) + "\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", bin.toUtf8() + ':' + path_);
+        active = QStandardPaths::findExecutable(QStringLiteral("pkexec")) == script.fileName();
+    }
+    ~FakePkexec() { qputenv("PATH", path_); }
+    bool active = false;
+
+private:
+    QByteArray path_;
+};
+
+void makeResources() {
+    const QString r = qEnvironmentVariable("TESSARO_RESOURCES");
+    for (const char *file :
+         {"bin/tessaro-svc", "bin/xray", "bin/sing-box", "geo/geoip.dat", "geo/geosite.dat"}) {
+        QDir().mkpath(QFileInfo(r + '/' + QLatin1String(file)).absolutePath());
+        QFile f(r + '/' + QLatin1String(file));
+        f.open(QIODevice::WriteOnly);
+    }
+}
+
+TEST(Administrator, PasswordDialogOutcomes) {
+    makeResources();
+    struct Case {
+        const char *name;
+        int pkexec;
+        QString installToast, removalToast;
+    };
+    const Case cases[] = {
+        {"dismissed", 126,
+         QStringLiteral("Установка отменена — без пароля администратора VPN включить нельзя"),
+         QStringLiteral("Удаление отменено")},
+        {"not authorised", 127, QStringLiteral("Не получилось — напишите в поддержку"),
+         QStringLiteral("Не удалось удалить — перетащите Tessaro из «Программ» в Корзину")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePkexec pkexec(c.pkexec);
+        ASSERT_TRUE(pkexec.active);
+        MemoryStore store;
+        ModelRun model(store);
+        run(model->installHelper());
+        EXPECT_EQ(model->toastText(), c.installToast);
+        EXPECT_EQ(model->vpnState(), AppModel::VpnState::off);
+        QSignalSpy quit(model.model.get(), &AppModel::quitRequested);
+        run(model->uninstall());
+        EXPECT_EQ(model->toastText(), c.removalToast);
+        EXPECT_EQ(quit.size(), 0);
+    }
+}
+
+TEST(Administrator, ConnectingWithoutTheServiceAsksToInstallIt) {
+    makeResources();
+    FakePkexec pkexec(126);
+    ASSERT_TRUE(pkexec.active);
+    MemoryStore store;
+    LocalSub::save(store, {LocalSub{"l", "Local", QStringLiteral("links:") + vlessLinks(1), 1}});
+    ModelRun model(store);
+    run(model->connect());
+    EXPECT_EQ(model->vpnState(), AppModel::VpnState::error);
+    EXPECT_EQ(model->vpnErrorCode(), QStringLiteral("cancelled"));
+    EXPECT_EQ(model->vpnError(),
+              QStringLiteral("Без помощника VPN не включится. Нажмите «Установить помощника» и "
+                             "введите пароль администратора."));
+    EXPECT_EQ(model->toastText(),
+              QStringLiteral("Система спросит пароль — это нужно один раз, чтобы Tessaro мог включать VPN"));
 }
 
 TEST(Connection, ErrorTexts) {
