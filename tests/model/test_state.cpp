@@ -11,6 +11,7 @@
 #include "telegram/tg_proxy.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 
@@ -351,6 +352,38 @@ TEST(SplitTunnel, ProgramsAndSites) {
     EXPECT_EQ(Settings::load(store), model->settings());
     // Signed out: the change is remembered for a later upload.
     EXPECT_EQ(store.string("settingsDirty"), "true");
+}
+
+TEST(SplitTunnel, RunningProgramsOffered) {
+    // Programs with desktop entries, running as copies of sleep under their own names.
+    const QString root = modelTestEnv->path() + QStringLiteral("/running");
+    QDir().mkpath(root + "/bin");
+    QDir().mkpath(root + "/data/applications");
+    const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS"), dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_DIRS", (root + "/none").toUtf8());
+    qputenv("XDG_DATA_HOME", (root + "/data").toUtf8());
+    std::vector<std::unique_ptr<QProcess>> programs;
+    for (const QString name : {"tessaro", "alpha-app", "Zeta-app", "beta-app", "beta-app"}) {
+        const QString exe = root + "/bin/" + name;
+        QFile::copy(QStringLiteral("/bin/sleep"), exe);
+        QFile entry(root + "/data/applications/" + name + ".desktop");
+        entry.open(QIODevice::WriteOnly);
+        entry.write(("[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + exe + " %U\n").toUtf8());
+        entry.close();
+        programs.push_back(std::make_unique<QProcess>());
+        programs.back()->start(exe, {"30"});
+        ASSERT_TRUE(programs.back()->waitForStarted());
+    }
+    MemoryStore store;
+    ModelRun model(store);
+    model->setSettings(Settings{{"ALPHA-APP"}, {}, std::nullopt});
+    EXPECT_EQ(model->runningApps(), (QStringList{"beta-app", "Zeta-app"}));
+    for (auto &p : programs) {
+        p->kill();
+        p->waitForFinished();
+    }
+    qputenv("XDG_DATA_DIRS", dataDirs);
+    qputenv("XDG_DATA_HOME", dataHome);
 }
 
 TEST(SplitTunnel, Labels) {
