@@ -211,7 +211,7 @@ QCoro::Task<bool> AppModel::refreshSubs() {
 void AppModel::watchPurchase() {
     purchaseUntil_ = clock_.now().addMSecs(std::chrono::milliseconds(kPurchaseWatch).count());
     if (purchaseTimer_) return;
-    purchaseTimer_ = startTimer(kPurchaseTick, [this] {
+    purchaseTimer_ = repeat(kPurchaseTick, [this] {
         spawn([](AppModel *self) -> QCoro::Task<> {
             if (!self->purchaseTimer_) co_return;
             if (self->clock_.now() > self->purchaseUntil_) {

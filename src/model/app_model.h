@@ -328,7 +328,7 @@ private:
     }
     // Starts `task` as a main-thread task owned by the model.
     void spawn(QCoro::Task<> task);
-    QTimer *startTimer(std::chrono::milliseconds interval, std::function<void()> tick);
+    QTimer *repeat(std::chrono::milliseconds interval, std::function<void()> tick);
 
     // state
     void setVpnState(VpnState state);
@@ -394,8 +394,7 @@ private:
     QDateTime lastSettingsPull_;
     bool lowPower_ = false;
     ThemeChoice theme_ = ThemeChoice::dark;
-    std::unique_ptr<TgProxy> ownTg_;
-    TgProxy *tg_ = nullptr;
+    std::unique_ptr<TgProxy> tg_;
     bool tgOn_ = false;
     bool autostartOn_ = false;
     WinView view_ = WinView::full;

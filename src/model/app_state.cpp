@@ -78,12 +78,7 @@ AppModel::AppModel(Options options, QObject *parent)
     lowPower_ = storedBool(keys::lowPower);
     theme_ = store_.string(QString::fromLatin1(keys::theme)) == QLatin1String("light") ? ThemeChoice::light
                                                                                        : ThemeChoice::dark;
-    if (options_.tg) {
-        tg_ = options_.tg;
-    } else {
-        ownTg_ = std::make_unique<TgProxy>();
-        tg_ = ownTg_.get();
-    }
+    tg_ = std::make_unique<TgProxy>();
     autostartOn_ = Autostart::isOn();
     view_ = store_.string(QString::fromLatin1(keys::view)) == QLatin1String("mini") ? WinView::mini
                                                                                     : WinView::full;
@@ -104,9 +99,7 @@ AppModel::AppModel(Options options, QObject *parent)
     QObject::connect(this, &AppModel::serversChanged, this, &AppModel::chosenServerChanged);
 }
 
-AppModel::~AppModel() {
-    if (tg_ && tg_->onChange) tg_->onChange = nullptr;
-}
+AppModel::~AppModel() = default;
 
 QCoro::Task<std::optional<QString>> AppModel::storedToken() {
     auto token = co_await secretStore().read(QString::fromLatin1(kTokenKey));
@@ -124,7 +117,7 @@ void AppModel::spawn(QCoro::Task<> task) {
     }(this, std::move(task));
 }
 
-QTimer *AppModel::startTimer(std::chrono::milliseconds interval, std::function<void()> tick) {
+QTimer *AppModel::repeat(std::chrono::milliseconds interval, std::function<void()> tick) {
     auto *timer = new QTimer(this);
     timer->setInterval(clock_.real(interval));
     QObject::connect(timer, &QTimer::timeout, this, std::move(tick));
@@ -238,7 +231,7 @@ void AppModel::bootstrap() {
         if (self->stopping_) co_return;
         self->setUpdate(co_await Updater::check());
     }(this));
-    updateTimer_ = startTimer(kUpdateInterval, [this] {
+    updateTimer_ = repeat(kUpdateInterval, [this] {
         spawn([](AppModel *self) -> QCoro::Task<> { self->setUpdate(co_await Updater::check()); }(this));
     });
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {

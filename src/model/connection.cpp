@@ -273,7 +273,7 @@ void AppModel::stopTraffic() {
 
 void AppModel::startTraffic() {
     stopTraffic();
-    trafficTimer_ = startTimer(kTrafficInterval, [this] { spawn(sampleTraffic()); });
+    trafficTimer_ = repeat(kTrafficInterval, [this] { spawn(sampleTraffic()); });
 }
 
 QCoro::Task<> AppModel::sampleTraffic() {
@@ -291,7 +291,7 @@ QCoro::Task<> AppModel::sampleTraffic() {
 
 void AppModel::startExitWatch() {
     delete exitTimer_.data();
-    exitTimer_ = startTimer(kExitWatchInterval, [this] { spawn(checkExit()); });
+    exitTimer_ = repeat(kExitWatchInterval, [this] { spawn(checkExit()); });
 }
 
 QCoro::Task<> AppModel::checkExit() {
