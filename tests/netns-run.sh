@@ -7,4 +7,6 @@ if ! unshare -n -p -f -m --mount-proc true 2>/dev/null; then
     echo "netns-run: cannot create namespaces (needs root); skipping $1" >&2
     exit 77
 fi
-exec unshare -n -p -f -m --mount-proc sh -c 'ip link set lo up && exec "$@"' netns-run "$@"
+# The shell stays as the namespace's PID 1 (no exec): it reaps the processes orphaned by the test, which
+# would otherwise linger as zombies that `pkill` still finds.
+exec unshare -n -p -f -m --mount-proc sh -c 'ip link set lo up && "$@"' netns-run "$@"

@@ -12,6 +12,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <fstream>
+
 namespace tessaro::svc::test {
 namespace {
 
@@ -27,7 +30,7 @@ int openConnection() {
     addr.sin_family = AF_INET;
     addr.sin_port = htons(servicePort);
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0) << std::strerror(errno);
     return fd;
 }
 
@@ -47,6 +50,10 @@ protected:
         ::getrlimit(RLIMIT_NOFILE, &limit);
         limit.rlim_cur = limit.rlim_max;
         ::setrlimit(RLIMIT_NOFILE, &limit);
+        // 100,000 connections in a few seconds leave that many closed ones waiting out their
+        // TIME_WAIT: give this namespace the whole port range and let loopback reuse them.
+        std::ofstream("/proc/sys/net/ipv4/ip_local_port_range") << "1024 65535\n";
+        std::ofstream("/proc/sys/net/ipv4/tcp_tw_reuse") << "1\n";
     }
 };
 
