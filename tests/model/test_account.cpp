@@ -207,24 +207,28 @@ TEST_F(Account, PurchaseWatchStopsOnChangeOrAfterTwentyMinutes) {
     store.setData("meCache", QJsonDocument(meJson({})).toJson());
     serveMe({});
     {
-        ModelRun model(store, kToken, 1000.0); // ticks every 5 ms, 20 minutes in 1.2 s
+        ModelRun model(store, kToken, 100.0); // ticks every 50 ms, 20 minutes in 12 s
         model->watchPurchase();
         ASSERT_TRUE(waitFor([&] { return site.requestsTo("/api/auth/me").size() >= 3; }));
         serveMe({subJson("B", url("/sub/b"), future(30))});
         ASSERT_TRUE(waitFor([&] {
             return model->toastText() == QStringLiteral("Подписка активирована — можно включать VPN");
         }));
+        QTest::qWait(100); // a tick already under way ends
         const auto seen = site.requestsTo("/api/auth/me").size();
-        QTest::qWait(100);
+        QTest::qWait(300);
         EXPECT_EQ(site.requestsTo("/api/auth/me").size(), seen);
     }
     store.setData("meCache", QJsonDocument(meJson({})).toJson());
     serveMe({});
-    ModelRun model(store, kToken, 1000.0);
+    ModelRun model(store, kToken, 1000.0); // 20 minutes in 1.2 s
+    const QDateTime end = model->clock().now().addSecs(20 * 60);
     model->watchPurchase();
-    QTest::qWait(1600);
-    const auto seen = site.requestsTo("/api/auth/me").size();
+    ASSERT_TRUE(waitFor([&] { return model->clock().now() > end.addSecs(60); }));
     QTest::qWait(100);
+    const auto seen = site.requestsTo("/api/auth/me").size();
+    EXPECT_GT(seen, 3u);
+    QTest::qWait(200);
     EXPECT_EQ(site.requestsTo("/api/auth/me").size(), seen);
 }
 

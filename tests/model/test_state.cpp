@@ -125,12 +125,12 @@ TEST(State, DemoScenesAndDisplayedConnection) {
 
 TEST(State, NewerToastGetsItsOwnTime) {
     MemoryStore store;
-    ModelRun model(store, std::nullopt, 10.0); // 2.6 s pass in 260 ms
+    ModelRun model(store, std::nullopt, 2.0); // 2.6 s pass in 1.3 s
     QSignalSpy changes(model.model.get(), &AppModel::toastTextChanged);
     model->toast(QStringLiteral("первый"));
-    QTest::qWait(100);
+    QTest::qWait(500);
     model->toast(QStringLiteral("второй"));
-    QTest::qWait(200); // the first toast's time is over
+    QTest::qWait(900); // the first toast's time is over
     EXPECT_EQ(model->toastText(), QStringLiteral("второй"));
     EXPECT_TRUE(waitFor([&] { return !model->hasToast(); }, 5000));
     EXPECT_EQ(changes.size(), 3);
