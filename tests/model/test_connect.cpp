@@ -245,6 +245,14 @@ TEST_F(Connect, SwitchSignalsOnTheSessionBus) {
     bus.send("off");
     ASSERT_TRUE(waitFor([&] { return model->vpnState() == State::off; }, 15000));
     EXPECT_FALSE(serviceRunning());
+
+    // "off" while connecting leaves the attempt running.
+    auto connecting = model->connect();
+    ASSERT_EQ(model->vpnState(), State::connecting);
+    run(ControlBridge::set(*model, false));
+    run(std::move(connecting));
+    EXPECT_EQ(model->vpnState(), State::on) << model->vpnError().toStdString();
+    run(model->disconnect());
     QDBusConnection::disconnectFromBus(QDBusConnection::sessionBus().name());
 }
 
