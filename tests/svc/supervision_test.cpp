@@ -2,6 +2,7 @@
 
 #include "svc_harness.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -55,7 +56,8 @@ TEST(Supervision, StartLaunchesBothCoresWithTheirDocuments) {
         dir + "/sing-box run -c " + dir + "/data/sing-box.json -D " + dir + "/data/sing-box | - | " + dir +
             "/data/sing-box",
     };
-    EXPECT_EQ(run.launches(), expected);
+    // Both are launched before either port is awaited, so their records may land in either order.
+    EXPECT_THAT(run.launches(), ::testing::UnorderedElementsAreArray(expected));
 }
 
 TEST(Supervision, StartFailuresNameTheStageAndLeaveNothingRunning) {
