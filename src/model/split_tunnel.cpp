@@ -105,7 +105,7 @@ QCoro::Task<> AppModel::uninstall() {
     } else if (removed.error().code == QLatin1String(Helper::kCancelled)) {
         toast(QStringLiteral("Удаление отменено"));
     } else {
-        toast(QStringLiteral("Не удалось удалить — перетащите Tessaro из «Программ» в Корзину"));
+        toast(QStringLiteral("Не удалось удалить — удалите Tessaro через менеджер пакетов или вручную"));
     }
 }
 

@@ -445,7 +445,7 @@ TEST(Administrator, PasswordDialogOutcomes) {
          QStringLiteral("Установка отменена — без пароля администратора VPN включить нельзя"),
          QStringLiteral("Удаление отменено")},
         {"not authorised", 127, QStringLiteral("Не получилось — напишите в поддержку"),
-         QStringLiteral("Не удалось удалить — перетащите Tessaro из «Программ» в Корзину")},
+         QStringLiteral("Не удалось удалить — удалите Tessaro через менеджер пакетов или вручную")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
