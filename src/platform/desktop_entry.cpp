@@ -50,7 +50,7 @@ QString firstArgument(const QString &exec) {
     return {}; // unterminated quote: not a usable command line
 }
 
-// The value of a localised key: Key[ll_CC], Key[ll], Key, as the entry specification orders them.
+// The value of a localised key, most specific first: Key[ll_CC], then Key[ll], then Key.
 QString localised(const QHash<QString, QString> &keys, const QString &key) {
     const QString locale = QLocale().name(); // "ru_RU"
     for (const QString &suffix : {locale, locale.section(QLatin1Char('_'), 0, 0)}) {
