@@ -26,13 +26,9 @@ QString kindName(KeyInput::Kind kind) {
 }
 
 QCoro::Task<int> classify(const Args &args) {
-    QString text = args.positional.first();
-    if (text == QLatin1String("-")) {
-        const auto read = readTextArg(text);
-        if (!read) co_return exitBadInput;
-        text = *read;
-    }
-    const auto input = parseKeyInput(text);
+    const auto text = textOrStdin(args.positional.first());
+    if (!text) co_return exitBadInput;
+    const auto input = parseKeyInput(*text);
     if (!input) {
         err(QString::fromUtf8(kNotAKeyMessage));
         co_return exitBadInput;

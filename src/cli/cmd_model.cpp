@@ -69,14 +69,20 @@ bool appAbsent() {
 // The add field's refusals that are about the text itself rather than the subscription behind it.
 bool inputRejected(const QString &message) {
     return message == QString::fromUtf8(kNotAKeyMessage) ||
-           message == QStringLiteral("Эта подписка уже добавлена.") ||
-           message == QStringLiteral("Чтобы привязать ключ QD, войдите в аккаунт.");
+           message == QString::fromUtf8(AppModel::kAlreadyAdded) ||
+           message == QString::fromUtf8(AppModel::kSignInToAttachKey);
 }
 
+// Loads the current subscription's servers; false (with the reason printed) when there are none.
 QCoro::Task<bool> loadList(AppModel &model) {
+    if (!model.currentSub()) {
+        err(QStringLiteral("Нет действующей подписки."));
+        co_return false;
+    }
     model.loadServers(true);
     for (auto waited = 0ms; model.pendingTasks() > 0 && waited < kIdleLimit; waited += 50ms)
         co_await QCoro::sleepFor(50ms);
+    if (model.servers().isEmpty()) err(QStringLiteral("Не удалось получить серверы подписки."));
     co_return !model.servers().isEmpty();
 }
 
@@ -112,14 +118,10 @@ QString stateLine(const AppModel &model) {
 
 QCoro::Task<int> add(const Args &args) {
     if (!appAbsent()) co_return exitService;
-    QString text = args.positional.first();
-    if (text == QLatin1String("-")) {
-        const auto read = readTextArg(text);
-        if (!read) co_return exitBadInput;
-        text = *read;
-    }
+    const auto text = textOrStdin(args.positional.first());
+    if (!text) co_return exitBadInput;
     auto session = co_await Session::open();
-    const auto failed = co_await session->model->addKey(text);
+    const auto failed = co_await session->model->addKey(*text);
     co_await session->settle();
     if (!failed) co_return exitOk;
     err(*failed);
@@ -142,14 +144,7 @@ QCoro::Task<int> list(const Args &) {
     if (!appAbsent()) co_return exitService;
     auto session = co_await Session::open();
     AppModel &model = *session->model;
-    if (!model.currentSub()) {
-        err(QStringLiteral("Нет действующей подписки."));
-        co_return exitSubscription;
-    }
-    if (!co_await loadList(model)) {
-        err(QStringLiteral("Не удалось получить серверы подписки."));
-        co_return exitSubscription;
-    }
+    if (!co_await loadList(model)) co_return exitSubscription;
     const auto chosen = model.chosenServer();
     for (const auto &s : model.servers()) {
         const auto ping = model.pings().constFind(s->name);
@@ -166,12 +161,7 @@ QCoro::Task<int> choose(const Args &args) {
     auto session = co_await Session::open();
     AppModel &model = *session->model;
     const QString name = args.positional.first();
-    bool loaded = false;
-    if (model.currentSub()) loaded = co_await loadList(model);
-    if (!loaded) {
-        err(QStringLiteral("Не удалось получить серверы подписки."));
-        co_return exitSubscription;
-    }
+    if (!co_await loadList(model)) co_return exitSubscription;
     if (!hasServer(model, name)) {
         err(QStringLiteral("Нет сервера «%1» в текущей подписке.").arg(name));
         co_await session->settle();

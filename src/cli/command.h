@@ -56,6 +56,9 @@ struct Registration {
 // (the error is printed).
 std::optional<QString> readTextArg(const QString &arg);
 
+// The argument itself, or standard input when it is "-"; absent when stdin cannot be read.
+std::optional<QString> textOrStdin(const QString &arg);
+
 void out(const QString &text);  // stdout, a line
 void err(const QString &text);  // stderr, a line
 

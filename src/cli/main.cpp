@@ -38,6 +38,11 @@ std::optional<QString> readTextArg(const QString &arg) {
     return QString::fromUtf8(file.readAll());
 }
 
+std::optional<QString> textOrStdin(const QString &arg) {
+    if (arg != QLatin1String("-")) return arg;
+    return readTextArg(arg);
+}
+
 namespace {
 
 const char *const kExitCodes = "exit codes: 0 success, 1 input not recognised or rejected, "

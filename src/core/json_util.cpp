@@ -10,12 +10,16 @@ QByteArray jsonBytes(const QJsonObject &value) {
     return QJsonDocument(value).toJson(QJsonDocument::Compact);
 }
 
+QByteArray jsonBytes(const QJsonArray &value) {
+    return QJsonDocument(value).toJson(QJsonDocument::Compact);
+}
+
 QString jsonString(const QJsonObject &value) {
     return QString::fromUtf8(jsonBytes(value));
 }
 
 QString jsonString(const QJsonArray &value) {
-    return QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(jsonBytes(value));
 }
 
 QJsonObject deepCopy(const QJsonObject &object) {

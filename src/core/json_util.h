@@ -11,6 +11,7 @@ namespace tessaro {
 QString jsonString(const QJsonObject &value);
 QString jsonString(const QJsonArray &value);
 QByteArray jsonBytes(const QJsonObject &value);
+QByteArray jsonBytes(const QJsonArray &value);
 
 // An independent copy of the object tree (the input itself when the round trip fails).
 QJsonObject deepCopy(const QJsonObject &object);

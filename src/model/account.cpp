@@ -2,6 +2,8 @@
 // split-tunnel lists in step with the account's copy.
 
 #include "app_model.h"
+
+#include "core/json_util.h"
 #include "keys.h"
 
 #include "helper/open_link.h"
@@ -149,7 +151,7 @@ QCoro::Task<> AppModel::loadMe(int attempt) {
         setMe(*me);
         setRealSubs(me->subs);
         store_.setData(QString::fromLatin1(keys::meCache),
-                       QJsonDocument(me->toJson()).toJson(QJsonDocument::Compact));
+                       jsonBytes(me->toJson()));
         loadServers(false);
         spawn(syncSettings());
         co_return;

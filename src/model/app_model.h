@@ -235,6 +235,9 @@ public:
     QCoro::Task<> measurePing();
     QCoro::Task<> chooseServer(QString name);
     QCoro::Task<> selectSub(QString key);
+    // addKey's answer: absent on success, else the message to show. These two refuse the text itself.
+    static constexpr const char *kSignInToAttachKey = "Чтобы привязать ключ QD, войдите в аккаунт.";
+    static constexpr const char *kAlreadyAdded = "Эта подписка уже добавлена.";
     QCoro::Task<std::optional<QString>> addKey(QString text);
     QCoro::Task<> deleteLocal(QString id);
 

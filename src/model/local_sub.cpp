@@ -1,5 +1,7 @@
 #include "local_sub.h"
 
+#include "core/json_util.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -38,7 +40,7 @@ void LocalSub::save(SettingsStore &store, const QList<LocalSub> &subs) {
     QJsonArray array;
     for (const auto &s : subs)
         array.append(s.toJson());
-    store.setData(kLocalSubsKey, QJsonDocument(array).toJson(QJsonDocument::Compact));
+    store.setData(kLocalSubsKey, jsonBytes(array));
 }
 
 } // namespace tessaro

@@ -158,7 +158,7 @@ QCoro::Task<std::optional<QString>> AppModel::addKey(QString text) {
     if (!input) co_return QString::fromUtf8(kNotAKeyMessage);
 
     if (input->kind == KeyInput::Kind::accountKey) {
-        if (!me_) co_return QStringLiteral("Чтобы привязать ключ QD, войдите в аккаунт.");
+        if (!me_) co_return QString::fromUtf8(kSignInToAttachKey);
         if (const auto failed = co_await API::attachKey(input->value)) co_return failed->text();
         co_await loadMe(0);
         setTab(Tab::subs);
@@ -174,7 +174,7 @@ QCoro::Task<std::optional<QString>> AppModel::addKey(QString text) {
         source = QStringLiteral("links:") + input->value;
     }
     if (const auto local = localSub(); local && local->sub == source)
-        co_return QStringLiteral("Эта подписка уже добавлена.");
+        co_return QString::fromUtf8(kAlreadyAdded);
 
     const auto fetched = co_await fetchConfigs(source, store_);
     if (!fetched) co_return addFailure(fetched.error());

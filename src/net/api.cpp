@@ -3,6 +3,7 @@
 #include "http.h"
 #include "web_origin.h"
 
+#include "core/json_util.h"
 #include "platform/secret_store.h"
 
 #include <QCoro/QCoroNetworkReply>
@@ -65,7 +66,7 @@ QCoro::Task<ApiResult<QByteArray>> API::request(QString path, QString method, st
     request.setRawHeader("Content-Type", "application/json");
     const auto token = co_await secretStore().read(QString::fromLatin1(kTokenKey));
     if (token && !token->isEmpty()) request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
-    const QByteArray payload = body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray();
+    const QByteArray payload = body ? jsonBytes(*body) : QByteArray();
 
     ReplyPtr reply(network().sendCustomRequest(request, method.toLatin1(), payload));
     co_await reply.get();

@@ -1,5 +1,6 @@
 #include "tg_proxy.h"
 
+#include "core/json_util.h"
 #include "platform/paths.h"
 
 #include <QDir>
@@ -67,7 +68,7 @@ void TgProxy::save() const {
     QSaveFile f(file_);
     if (!f.open(QIODevice::WriteOnly)) return;
     const QJsonObject o{{"enabled", config.enabled}, {"secret", config.secret}};
-    f.write(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    f.write(jsonBytes(o));
     f.commit();
 }
 
