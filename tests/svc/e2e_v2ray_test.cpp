@@ -24,14 +24,9 @@ constexpr std::uint16_t vlessPort = 20443;
 constexpr const char *userId = "6a3b1f0e-8f44-4b5e-9d7a-2c1e5f0a9b31";
 
 bool portOpen(std::uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
-    ::close(fd);
-    return ok;
+    const int fd = connectLoopback(port);
+    if (fd >= 0) ::close(fd);
+    return fd >= 0;
 }
 
 // A GET through the SOCKS5 port to 127.0.0.1:`port`; the whole response.

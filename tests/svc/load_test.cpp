@@ -25,12 +25,8 @@ const std::string pingRequest = "{\"cmd\":\"ping\"}\n";
 const std::string pingReply = "{\"ok\":true,\"version\":\"0.15.0\"}\n";
 
 int openConnection() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(servicePort);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0) << std::strerror(errno);
+    const int fd = connectLoopback(servicePort);
+    EXPECT_GE(fd, 0) << std::strerror(errno);
     return fd;
 }
 

@@ -20,19 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int connectService() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(servicePort);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 std::vector<pid_t> allPids() {
     std::vector<pid_t> pids;
     DIR *dir = ::opendir("/proc");
@@ -54,8 +41,21 @@ std::string statusField(pid_t pid, const std::string &field) {
 
 } // namespace
 
+int connectLoopback(std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 std::optional<std::string> exchange(const std::string &request, bool closeSend) {
-    const int fd = connectService();
+    const int fd = connectLoopback(servicePort);
     if (fd < 0) return std::nullopt;
     timeval tv{120, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);

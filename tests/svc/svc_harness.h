@@ -22,6 +22,9 @@ using Json = nlohmann::json;
 
 inline constexpr std::uint16_t servicePort = 47811;
 
+// A TCP connection to 127.0.0.1:port; -1 when it is refused.
+int connectLoopback(std::uint16_t port);
+
 // Sends `request`, optionally closing the sending side, and returns everything received before
 // the service closed; nullopt when nothing came back.
 std::optional<std::string> exchange(const std::string &request, bool closeSend = false);
