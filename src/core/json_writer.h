@@ -2,8 +2,9 @@
 // Writes compact JSON text in one buffer. Qt builds a parsed document several times faster than one
 // assembled with QJsonObject::insert, which shows on subscriptions of many thousand links.
 
+#include <QByteArray>
 #include <QJsonObject>
-#include <QString>
+#include <QStringView>
 
 namespace tessaro {
 
@@ -30,7 +31,7 @@ private:
     JsonWriter &close(char bracket);
     void separate();
 
-    QString text_;
+    QByteArray text_; // UTF-8, the form the parser reads
     bool needComma_ = false;
 };
 

@@ -3,6 +3,10 @@
 #include "subscription.h"
 
 #include <QJsonArray>
+#include <QRandomGenerator>
+
+#include <array>
+#include <cstring>
 
 namespace tessaro {
 
@@ -37,10 +41,27 @@ int portOf(const QJsonValue &value) {
     return number >= 1 && number <= INT_MAX && number == double(int(number)) ? int(number) : 0;
 }
 
+// Ids only tell entries apart inside this process. A per-thread generator seeded from the system
+// source spares thousands of entries a hardware random draw each.
+QUuid newEntryId() {
+    thread_local QRandomGenerator random = [] {
+        std::array<quint32, 8> seed;
+        QRandomGenerator::system()->fillRange(seed.data(), seed.size());
+        return QRandomGenerator(seed.data(), qsizetype(seed.size()));
+    }();
+    std::array<quint32, 4> words;
+    random.fillRange(words.data(), words.size());
+    std::array<char, 16> bytes;
+    std::memcpy(bytes.data(), words.data(), bytes.size());
+    bytes[6] = char((bytes[6] & 0x0F) | 0x40); // version 4: random
+    bytes[8] = char((bytes[8] & 0x3F) | 0x80); // RFC 4122 variant
+    return QUuid::fromRfc4122(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+}
+
 } // namespace
 
 ServerConfig::ServerConfig(QJsonObject json_, int index)
-    : id(QUuid::createUuid())
+    : id(newEntryId())
     , json(std::move(json_))
     , name(nameOf(json, index))
     , country(countryCode(remarksOf(json)))

@@ -9,6 +9,9 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace tessaro {
 
 namespace {
@@ -77,23 +80,31 @@ struct CountryMatcher {
     }
 };
 
-const QHash<QString, QString> &netNames() {
-    static const QHash<QString, QString> names = {
-        {"ws", "WebSocket"}, {"grpc", "gRPC"},   {"tcp", "TCP"},
-        {"raw", "TCP"},      {"xhttp", "XHTTP"}, {"httpupgrade", "HTTPUpgrade"},
-        {"h2", "HTTP/2"},    {"kcp", "mKCP"},    {"quic", "QUIC"},
-    };
-    return names;
+struct Label {
+    const char *key;
+    const char *text;
+};
+
+constexpr Label kNetworkLabels[] = {
+    {"ws", "WebSocket"}, {"grpc", "gRPC"},   {"tcp", "TCP"},
+    {"raw", "TCP"},      {"xhttp", "XHTTP"}, {"httpupgrade", "HTTPUpgrade"},
+    {"h2", "HTTP/2"},    {"kcp", "mKCP"},    {"quic", "QUIC"},
+};
+
+constexpr Label kSecurityLabels[] = {{"tls", "TLS"}, {"reality", "Reality"}};
+
+constexpr const char *kKnownProtocols[] = {"vless", "vmess", "trojan", "shadowsocks", "hysteria2"};
+
+// The tables are a handful of entries long: a scan costs less than hashing the key.
+template <size_t N> std::optional<QString> labelOf(const Label (&labels)[N], const QString &key) {
+    for (const Label &label : labels)
+        if (key == QLatin1String(label.key)) return QString::fromLatin1(label.text);
+    return std::nullopt;
 }
 
-const QHash<QString, QString> &secNames() {
-    static const QHash<QString, QString> names = {{"tls", "TLS"}, {"reality", "Reality"}};
-    return names;
-}
-
-const QStringList &knownProtocols() {
-    static const QStringList protocols = {"vless", "vmess", "trojan", "shadowsocks", "hysteria2"};
-    return protocols;
+bool isKnownProtocol(const QString &protocol) {
+    return std::any_of(std::begin(kKnownProtocols), std::end(kKnownProtocols),
+                       [&](const char *known) { return protocol == QLatin1String(known); });
 }
 
 } // namespace
@@ -151,15 +162,15 @@ QString protoOf(const QJsonObject &document) {
     for (const QJsonValue &value : outbounds) {
         const QJsonObject outbound = value.toObject();
         const QString protocol = outbound.value(QLatin1String("protocol")).toString();
-        if (!knownProtocols().contains(protocol)) continue;
+        if (!isKnownProtocol(protocol)) continue;
 
         const QJsonObject stream = outbound.value(QLatin1String("streamSettings")).toObject();
         const QJsonValue network = stream.value(QLatin1String("network"));
         const QString net = network.isString() ? network.toString() : QStringLiteral("tcp");
         const QJsonValue security = stream.value(QLatin1String("security"));
 
-        QStringList parts = {protocol.toUpper(), netNames().value(net, net)};
-        if (security.isString()) parts << secNames().value(security.toString());
+        QStringList parts = {protocol.toUpper(), labelOf(kNetworkLabels, net).value_or(net)};
+        if (security.isString()) parts << labelOf(kSecurityLabels, security.toString()).value_or(QString());
         parts.removeAll(QString());
         return parts.join(QStringLiteral(" · "));
     }

@@ -4,7 +4,6 @@
 #include "percent_decoding.h"
 #include "subscription.h"
 
-#include <QHash>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -12,11 +11,15 @@ namespace tessaro {
 
 namespace {
 
-using Params = QHash<QString, QString>;
+// A link carries a dozen parameters at most: a linear search beats hashing them.
+using Params = QList<std::pair<QString, QString>>;
 
+// When a parameter is repeated, the last one wins.
 QString param(const Params &params, const char *name, const QString &fallback = {}) {
-    const auto it = params.constFind(QLatin1String(name));
-    return it == params.cend() ? fallback : *it;
+    const QLatin1String key(name);
+    for (auto it = params.crbegin(); it != params.crend(); ++it)
+        if (it->first == key) return it->second;
+    return fallback;
 }
 
 // "type" and "security" fall back on empty values too.
@@ -92,10 +95,7 @@ std::optional<QJsonObject> vlessToConfig(const QString &link) {
         host.chop(1);
     if (host.isEmpty()) return std::nullopt;
 
-    Params params;
-    const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
-    for (const auto &[name, value] : items)
-        params.insert(name, value); // the last one wins
+    const Params params = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
 
     QString name = url.fragment(QUrl::FullyDecoded);
     if (name.isEmpty()) name = host;
