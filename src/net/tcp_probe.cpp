@@ -11,6 +11,8 @@
 
 #include <net/if.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -66,6 +68,17 @@ void bindToInterface(int fd, std::uint32_t index) {
 int elapsedMs(Clock::time_point start) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     return std::max<int>(1, int(ms));
+}
+
+// The handshake's round trip as the kernel timed it, which no wait for this thread to run can
+// lengthen (a thousand probes answer within a few milliseconds of each other); the time since
+// connect() when the kernel took no sample, as after a resent SYN.
+int handshakeMs(int fd, Clock::time_point start) {
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && info.tcpi_rtt > 0)
+        return std::max<int>(1, int(info.tcpi_rtt / 1000));
+    return elapsedMs(start);
 }
 
 // The probes of one thread: resolve them all first (so a slow name never delays the reading of
@@ -127,7 +140,7 @@ private:
 
     void finish(std::size_t slot, bool connected) {
         Pending &p = slots_[slot];
-        if (connected) results_[p.index] = elapsedMs(p.start);
+        if (connected) results_[p.index] = handshakeMs(p.fd, p.start);
         epoll_ctl(epoll_, EPOLL_CTL_DEL, p.fd, nullptr);
         close(p.fd);
         pending_.erase(std::find(pending_.begin(), pending_.end(), slot));
