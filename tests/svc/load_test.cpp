@@ -39,6 +39,23 @@ std::string readAll(int fd) {
     return out;
 }
 
+// Sends a ping on each of `count` connections before reading any reply, so that the service holds
+// them all at once; returns how many were answered.
+int concurrentPings(int count) {
+    std::vector<int> fds;
+    for (int i = 0; i < count; ++i) {
+        fds.push_back(openConnection());
+        EXPECT_EQ(::send(fds.back(), pingRequest.data(), pingRequest.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(pingRequest.size()));
+    }
+    int answered = 0;
+    for (int fd : fds) {
+        answered += readAll(fd) == pingReply;
+        ::close(fd);
+    }
+    return answered;
+}
+
 class Load : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -55,22 +72,14 @@ protected:
 
 TEST_F(Load, ThousandConcurrentPingsAreAllAnswered) {
     ServiceRun run;
-    std::vector<int> fds;
-    for (int i = 0; i < 1000; ++i) {
-        fds.push_back(openConnection());
-        ASSERT_EQ(::send(fds.back(), pingRequest.data(), pingRequest.size(), MSG_NOSIGNAL),
-                  static_cast<ssize_t>(pingRequest.size()));
-    }
-    int answered = 0;
-    for (int fd : fds) {
-        answered += readAll(fd) == pingReply;
-        ::close(fd);
-    }
-    EXPECT_EQ(answered, 1000);
+    EXPECT_EQ(concurrentPings(1000), 1000);
 }
 
 TEST_F(Load, SilentClientsAreDroppedWhileOthersAreServedWithoutGrowth) {
     ServiceRun run;
+    // The warm-up reaches the concurrency used below: glibc keeps a few freed thread stacks and
+    // per-thread arenas for reuse, a one-off fill that is not growth.
+    concurrentPings(200);
     for (int i = 0; i < 2000; ++i)
         exchange(pingRequest);
     const int baseThreads = 4; // main, listener, exit monitor, watchdog
