@@ -15,7 +15,7 @@ qcoro-qt6-dev qtkeychain-qt6-dev libqrencode-dev libicu-dev libarchive-dev
 nlohmann-json3-dev libcpp-httplib-dev
 googletest libgtest-dev libgmock-dev libbenchmark-dev
 iproute2 procps util-linux dbus dbus-x11 v2ray
-xvfb xauth time
+xvfb xauth time ccache
 "
 
 missing=""
