@@ -1,5 +1,5 @@
 #pragma once
-// The application's side of the service: one JSON line each way over 127.0.0.1:47811, and the
+// The application's side of the service: one JSON line each way over its Unix socket, and the
 // privileged installation and removal of the service. Every operation blocks the calling thread
 // (socket exchanges, the password dialog), so callers run them on the thread pool.
 
@@ -12,7 +12,9 @@
 
 namespace tessaro::Helper {
 
-inline constexpr quint16 kServicePort = 47811;
+// The service's command socket; TESSARO_SVC_SOCKET overrides it (tests).
+inline constexpr const char *kServiceSocket = "/run/tessaro/svc.sock";
+QString serviceSocketPath();
 
 // Codes raised here besides the service's own error texts.
 inline constexpr const char *kServiceMissing = "service_missing";
@@ -32,6 +34,8 @@ inline constexpr const char *kRemovePrompt = "Tessaro удаляет помощ�
 // --- the exchange ---
 
 // One request and its reply object ("ok": true); `timeoutSeconds` bounds each send and receive.
+// Nothing is sent unless the socket's listener is root; otherwise "service_missing" with a detail
+// naming the uid that holds it.
 Expected<QJsonObject, HelperError> call(const QJsonObject &request, int timeoutSeconds);
 // Succeeds when the service answers "ping" with the version this build carries.
 HelperResult check();

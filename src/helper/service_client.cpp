@@ -4,12 +4,13 @@
 
 #include "core/json_util.h"
 
+#include <QFile>
 #include <QJsonDocument>
 
-#include <arpa/inet.h>
 #include <cerrno>
-#include <netinet/in.h>
+#include <cstring>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace tessaro::Helper {
@@ -24,7 +25,7 @@ constexpr size_t kReadChunk = 4096;
 class Socket {
 public:
     Socket()
-        : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {}
+        : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {}
     ~Socket() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -40,11 +41,21 @@ bool connectToService(const Socket &s, int timeoutSeconds) {
     const timeval tv{timeoutSeconds, 0};
     ::setsockopt(s.fd(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     ::setsockopt(s.fd(), SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(kServicePort);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const QByteArray path = QFile::encodeName(serviceSocketPath());
+    sockaddr_un addr{};
+    if (path.isEmpty() || size_t(path.size()) >= sizeof addr.sun_path) return false;
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.constData(), size_t(path.size()) + 1);
     return ::connect(s.fd(), reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0;
+}
+
+// The uid of the process that listens on the connected socket, as the kernel recorded it.
+std::optional<uid_t> listenerUid(const Socket &s) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (::getsockopt(s.fd(), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred)
+        return std::nullopt;
+    return cred.uid;
 }
 
 // Reads until a "\n" has arrived; absent when the stream ends, fails or times out first.
@@ -66,6 +77,13 @@ Expected<QJsonObject, HelperError> call(const QJsonObject &request, int timeoutS
     Socket s;
     if (s.fd() < 0) return helperFail(kServiceMissing);
     if (!connectToService(s, timeoutSeconds)) return helperFail(kServiceMissing);
+    // Whoever else holds the path (a leftover from a crash, another user) never sees a request.
+    const std::optional<uid_t> owner = listenerUid(s);
+    if (owner != uid_t(0)) {
+        const QString who = owner ? QString::number(*owner) : QStringLiteral("unknown");
+        return unexpected(HelperError{
+            kServiceMissing, QStringLiteral("the service socket is held by uid %1, not root").arg(who)});
+    }
 
     // One write: a short one means the service is not taking requests. No SIGPIPE when it has gone.
     const QByteArray line = jsonBytes(request) + '\n';
@@ -80,6 +98,11 @@ Expected<QJsonObject, HelperError> call(const QJsonObject &request, int timeoutS
     if (object.value(QLatin1String("ok")) == QJsonValue(true)) return object;
     const QJsonValue error = object.value(QLatin1String("error"));
     return helperFail(error.isString() ? error.toString() : QString::fromLatin1(kServiceError));
+}
+
+QString serviceSocketPath() {
+    const QString override = qEnvironmentVariable("TESSARO_SVC_SOCKET");
+    return override.isEmpty() ? QString::fromLatin1(kServiceSocket) : override;
 }
 
 QString bundledVersion() {

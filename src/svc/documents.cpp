@@ -1,6 +1,16 @@
 #include "documents.h"
 
+#include "settings.h"
+
 namespace tessaro::svc {
+namespace {
+
+constexpr const char *guardTag = "tessaro-guard";
+// The port the service listened on before it moved to a local socket: whatever holds it now is
+// nothing a core's client should reach.
+constexpr std::uint16_t legacyServicePort = 47811;
+
+} // namespace
 
 std::optional<Json> parseDocument(std::string_view text) {
     std::optional<Json> doc = parseJson(text);
@@ -14,9 +24,36 @@ void adjustXray(Json &doc) {
         doc.erase(key);
 }
 
+void guardLoopbackPorts(Json &doc) {
+    const std::string ports = std::to_string(legacyServicePort) + "," + std::to_string(singboxControlPort);
+    const Json guard = Json::array(
+        {{{"type", "field"},
+          {"ip", {"127.0.0.0/8", "0.0.0.0/32", "::1/128", "::/128", "::ffff:127.0.0.0/104"}},
+          {"port", ports},
+          {"outboundTag", guardTag}},
+         {{"type", "field"}, {"domain", {"full:localhost"}}, {"port", ports}, {"outboundTag", guardTag}}});
+    Json &outbounds = doc["outbounds"];
+    if (!outbounds.is_array()) outbounds = Json::array();
+    outbounds.push_back({{"protocol", "blackhole"}, {"tag", guardTag}});
+    Json &routing = doc["routing"];
+    if (!routing.is_object()) routing = Json::object();
+    Json rules = guard;
+    if (const auto existing = routing.find("rules"); existing != routing.end() && existing->is_array())
+        rules.insert(rules.end(), existing->begin(), existing->end());
+    routing["rules"] = std::move(rules);
+}
+
 void adjustSingbox(Json &doc, std::string_view controller) {
     doc["log"] = Json{{"level", "warn"}, {"timestamp", true}};
-    doc["experimental"] = Json{{"clash_api", {{"external_controller", controller}}}};
+    Json clashApi{{"external_controller", controller}};
+    const Json *secret = &doc;
+    for (const char *key : {"experimental", "clash_api", "secret"}) {
+        const bool present = secret->is_object() && secret->contains(key);
+        secret = present ? &(*secret)[key] : nullptr;
+        if (secret == nullptr) break;
+    }
+    if (secret != nullptr && secret->is_string()) clashApi["secret"] = *secret;
+    doc["experimental"] = Json{{"clash_api", clashApi}};
     auto route = doc.find("route");
     if (route == doc.end() || !route->is_object()) return;
     auto ruleSets = route->find("rule_set");

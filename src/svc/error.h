@@ -6,7 +6,12 @@
 namespace tessaro::svc {
 
 struct SvcError {
+    SvcError(std::string t, std::string d = {})
+        : text(std::move(t))
+        , detail(std::move(d)) {}
+
     std::string text;
+    std::string detail; // sent as "detail" when not empty
 };
 
 namespace errors {
@@ -15,6 +20,7 @@ inline constexpr const char *unknownCmd = "unknown_cmd";
 inline constexpr const char *forbidden = "forbidden";
 inline constexpr const char *badConfig = "bad_config";
 inline constexpr const char *noDir = "no_dir";
+inline constexpr const char *noCoreUser = "no_core_user";
 inline constexpr const char *notStarted = "not_started";
 inline constexpr const char *xrayNotStarted = "xray_not_started";
 inline constexpr const char *tunSlow = "tun_slow";

@@ -1,5 +1,6 @@
 #pragma once
-// The command port: accepts loopback connections and serves each on its own thread.
+// The command socket: a Unix stream socket that serves root and the owner, each accepted
+// connection on its own thread.
 
 #include "service_state.h"
 
@@ -7,8 +8,8 @@
 
 namespace tessaro::svc {
 
-// Binds 127.0.0.1 (retrying every second while the port is taken) and serves forever on a
-// detached thread.
+// Creates the socket (retrying every second while that fails) and serves forever on a detached
+// thread.
 void startListener(std::shared_ptr<ServiceState> state);
 
 } // namespace tessaro::svc

@@ -4,7 +4,10 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,6 +72,76 @@ pid_t spawn(const std::string &program, std::vector<std::string> argv, std::vect
     return rc == 0 ? pid : -rc;
 }
 
+// Reports errno to the parent through `report` and ends the forked child.
+[[noreturn]] void failChild(int report) {
+    const int e = errno;
+    (void)!::write(report, &e, sizeof e);
+    ::_exit(127);
+}
+
+// In the forked child of a multi-threaded process: only async-signal-safe calls. Identity
+// changes go through the raw system calls, which act on this (the only) thread. Reports the
+// failed step's errno through `report`.
+[[noreturn]] void becomeCore(const RunAs &as, const char *program, char *const argv[], char *const envp[],
+                             int out, int err, int report) {
+    const auto fail = [report] { failChild(report); };
+    const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (in < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) fail();
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::signal(SIGPIPE, SIG_DFL);
+
+    // Keep the permitted set across the change of uid, so that the capabilities listed can be
+    // raised again as ambient ones; every other capability is gone after capset.
+    if (::prctl(PR_SET_KEEPCAPS, 1, 0, 0, 0) != 0) fail();
+    if (::syscall(SYS_setgroups, 0, nullptr) != 0 || ::syscall(SYS_setresgid, as.gid, as.gid, as.gid) != 0 ||
+        ::syscall(SYS_setresuid, as.uid, as.uid, as.uid) != 0)
+        fail();
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    for (int cap : as.capabilities) {
+        const auto bit = 1U << (cap % 32);
+        data[cap / 32].effective |= bit;
+        data[cap / 32].permitted |= bit;
+        data[cap / 32].inheritable |= bit;
+    }
+    if (::syscall(SYS_capset, &header, data) != 0) fail();
+    for (int cap : as.capabilities)
+        if (::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, cap, 0, 0) != 0) fail();
+    if (::prctl(PR_SET_KEEPCAPS, 0, 0, 0, 0) != 0) fail();
+    ::execve(program, argv, envp);
+    failChild(report);
+}
+
+// fork + becomeCore; returns the pid or -errno.
+pid_t spawnAs(const RunAs &as, const std::string &program, std::vector<std::string> argv,
+              std::vector<std::string> env, int out, int err) {
+    if (as.uid == 0) return -EPERM; // the cores never run as root
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return -errno;
+    auto argp = pointers(argv);
+    auto envp = pointers(env);
+    const pid_t pid = ::fork();
+    if (pid == 0) becomeCore(as, program.c_str(), argp.data(), envp.data(), out, err, report[1]);
+    const int forkError = errno;
+    ::close(report[1]);
+    int childError = 0;
+    ssize_t n = 0;
+    if (pid > 0)
+        while ((n = ::read(report[0], &childError, sizeof childError)) < 0 && errno == EINTR) {
+        }
+    ::close(report[0]);
+    if (pid < 0) return -forkError;
+    if (n == static_cast<ssize_t>(sizeof childError)) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return -childError;
+    }
+    return pid;
+}
+
 } // namespace
 
 std::pair<std::optional<LaunchedCore>, int> launchCore(const std::string &name, const Launch &launch) {
@@ -83,7 +156,7 @@ std::pair<std::optional<LaunchedCore>, int> launchCore(const std::string &name, 
     std::vector<std::string> argv{launch.program};
     argv.insert(argv.end(), launch.args.begin(), launch.args.end());
     const pid_t pid =
-        spawn(launch.program, std::move(argv), environmentWith(launch.extraEnv), out[1], err[1]);
+        spawnAs(launch.as, launch.program, std::move(argv), environmentWith(launch.extraEnv), out[1], err[1]);
     ::close(out[1]);
     ::close(err[1]);
     if (pid < 0) {

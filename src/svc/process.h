@@ -23,14 +23,23 @@ struct LaunchedCore {
     int stderrFd = -1;
 };
 
+// The unprivileged identity a core runs with: its account and the capabilities it keeps as
+// ambient capabilities (numbers from <linux/capability.h>).
+struct RunAs {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    std::vector<int> capabilities;
+};
+
 struct Launch {
     std::string program;
     std::vector<std::string> args;
     std::vector<std::pair<std::string, std::string>> extraEnv;
+    RunAs as;
 };
 
-// Starts a core with standard input from /dev/null and both output streams as pipes.
-// On failure the errno of the failed step.
+// Starts a core as `launch.as` (no supplementary groups) with standard input from /dev/null and
+// both output streams as pipes. On failure the errno of the failed step, in the child included.
 std::pair<std::optional<LaunchedCore>, int> launchCore(const std::string &name, const Launch &launch);
 
 // Collects the exit status without blocking; true once the process has ended.

@@ -22,7 +22,7 @@ std::string dispatch(const Json &request, Commands &commands) {
     if (name == "ping") return line({{"ok", true}, {"version", TESSARO_SVC_VERSION}});
     if (name == "start") {
         if (auto error = commands.start(textOr(request, "xray"), textOr(request, "singbox")))
-            return errorReply(error->text);
+            return errorReply(error->text, error->detail);
         return line({{"ok", true}});
     }
     if (name == "stop") {
@@ -63,8 +63,10 @@ std::optional<std::string> replyTo(std::string_view request, Commands &commands)
     return dispatch(*parsed, commands);
 }
 
-std::string errorReply(const std::string &error) {
-    return line({{"error", error}, {"ok", false}});
+std::string errorReply(const std::string &error, const std::string &detail) {
+    Json reply{{"error", error}, {"ok", false}};
+    if (!detail.empty()) reply["detail"] = detail;
+    return line(reply);
 }
 
 } // namespace tessaro::svc

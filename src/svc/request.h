@@ -27,7 +27,7 @@ public:
 };
 
 // Collects one request line from received chunks: up to and including the first "\n", at most
-// 16 MiB; bytes after the line are ignored.
+// 1 MiB (a longer line is cut there and fails to parse); bytes after the line are ignored.
 class RequestLine {
 public:
     // True once the line is complete; later chunks are not wanted.
@@ -42,7 +42,7 @@ private:
 // The reply line (with its "\n") to a request line, or nullopt when the line is not UTF-8 text.
 std::optional<std::string> replyTo(std::string_view line, Commands &commands);
 
-// A reply carrying only an error text.
-std::string errorReply(const std::string &error);
+// A reply carrying an error text, and its detail when there is one.
+std::string errorReply(const std::string &error, const std::string &detail = {});
 
 } // namespace tessaro::svc

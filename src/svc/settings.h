@@ -2,9 +2,11 @@
 // The service's fixed values, and the few that tests (and only tests) override through the
 // environment. The variables, read once at start-up:
 //
-//   TESSARO_SVC_PORT         command port on 127.0.0.1 (default 47811)
+//   TESSARO_SVC_SOCKET       the command socket (default /run/tessaro/svc.sock)
 //   TESSARO_OWNER_UID        the user served besides root (the installer writes it into the unit;
 //                            unset or not a number: root only)
+//   TESSARO_CORE_USER        the system user the cores run as (default tessaro-core, created by
+//                            the installer)
 //   TESSARO_PROBE_ENDPOINTS  internet probe endpoints, tried in order: "ip:port=host,ip:port=host"
 //                            (default 1.1.1.1:80=one.one.one.one,142.250.74.100:80=www.google.com)
 //   TESSARO_RESOLVECTL       the DNS cache flush program, run as "<it> flush-caches" when it exists
@@ -18,6 +20,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <linux/capability.h>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -30,6 +33,7 @@ using Millis = std::chrono::milliseconds;
 inline constexpr const char *xrayName = "xray";
 inline constexpr const char *singboxName = "sing-box";
 inline constexpr std::uint16_t xrayPort = 10808;
+inline constexpr std::uint16_t xrayHttpPort = 10809;
 inline constexpr std::uint16_t singboxControlPort = 9090;
 inline constexpr std::chrono::seconds xrayWait{8};
 inline constexpr std::chrono::seconds singboxWait{35};
@@ -37,9 +41,18 @@ inline constexpr std::chrono::seconds startBudget{45};
 inline constexpr Millis exitMonitorPeriod{500};
 inline constexpr std::size_t restartsAllowed = 3;
 inline constexpr int watchdogFailuresBeforeRestart = 3;
-inline constexpr std::chrono::seconds receiveTimeout{15};
-inline constexpr std::size_t maxRequestBytes = 16 * 1024 * 1024;
+inline constexpr std::chrono::seconds requestDeadline{15}; // for the whole request line
+inline constexpr std::size_t maxRequestBytes = 1024 * 1024;
+inline constexpr int maxConnections = 64;
 inline constexpr std::size_t coreLogLines = 20;
+
+// The ambient capabilities each core keeps under its unprivileged account. sing-box: the TUN
+// device, addresses, routes, rules and marks (NET_ADMIN); per-program matching, which finds the
+// process owning a connection by reading every user's /proc/<pid>/fd (DAC_READ_SEARCH to list
+// the folders, SYS_PTRACE to read the links). Xray needs none: binding to an interface is open to
+// unprivileged sockets.
+inline const std::vector<int> singboxCapabilities = {CAP_NET_ADMIN, CAP_DAC_READ_SEARCH, CAP_SYS_PTRACE};
+inline const std::vector<int> xrayCapabilities = {};
 
 struct ProbeEndpoint {
     std::string address; // IPv4 literal
@@ -55,8 +68,9 @@ struct WatchdogTimes {
 };
 
 struct Settings {
-    std::uint16_t port = 47811;
+    std::string socketPath = "/run/tessaro/svc.sock";
     std::optional<uid_t> ownerUid;
+    std::string coreUser = "tessaro-core";
     std::vector<ProbeEndpoint> probeEndpoints{{"1.1.1.1", 80, "one.one.one.one"},
                                               {"142.250.74.100", 80, "www.google.com"}};
     std::string resolvectl = "/usr/bin/resolvectl";

@@ -1,5 +1,7 @@
 #include "supervision.h"
 
+#include "core_account.h"
+#include "document_rules.h"
 #include "documents.h"
 #include "net.h"
 #include "probe.h"
@@ -22,20 +24,21 @@ constexpr const char *pkill = "/usr/bin/pkill";
 constexpr Millis strayExitWait{1000};
 constexpr Millis strayExitPoll{10};
 
-// data/ holds the user's server credentials: only root may read it.
-std::optional<SvcError> makeDataFolders(const std::string &data) {
+// data/ holds the user's server credentials: root writes it, the cores' group may only read it.
+std::optional<SvcError> makeDataFolders(const std::string &data, gid_t coreGroup) {
     for (const std::string &dir : {data, data + "/sing-box"}) {
         if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return osError(errno);
+        if (::chown(dir.c_str(), 0, coreGroup) != 0 || ::chmod(dir.c_str(), 0750) != 0) return osError(errno);
     }
-    if (::chmod(data.c_str(), 0700) != 0) return osError(errno);
     return std::nullopt;
 }
 
-std::optional<SvcError> writePrivateFile(const std::string &path, const std::string &content) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+std::optional<SvcError> writePrivateFile(const std::string &path, const std::string &content,
+                                         gid_t coreGroup) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return osError(errno);
     std::string_view rest(content);
-    int error = ::fchmod(fd, 0600) == 0 ? 0 : errno;
+    int error = ::fchown(fd, 0, coreGroup) == 0 && ::fchmod(fd, 0640) == 0 ? 0 : errno;
     while (error == 0 && !rest.empty()) {
         const ssize_t n = ::write(fd, rest.data(), rest.size());
         if (n < 0 && errno != EINTR)
@@ -51,25 +54,40 @@ std::string controllerAddress() {
     return "127.0.0.1:" + std::to_string(singboxControlPort);
 }
 
-// Steps 3 to 5 of the start procedure: the data folders and both adjusted documents.
+// A parsed, adjusted document that the service accepts to run, or bad_config naming what it refused.
+std::variant<Json, SvcError> acceptedDocument(const std::string &text, const char *core) {
+    std::optional<Json> doc = parseDocument(text);
+    if (!doc) return SvcError{errors::badConfig};
+    std::optional<std::string> refused;
+    if (std::string_view(core) == xrayName) {
+        adjustXray(*doc);
+        refused = refusedXrayKey(*doc);
+        if (!refused) guardLoopbackPorts(*doc);
+    } else {
+        adjustSingbox(*doc, controllerAddress());
+        refused = refusedSingboxKey(*doc);
+    }
+    if (refused) return SvcError{errors::badConfig, std::string(core) + ": " + *refused};
+    return std::move(*doc);
+}
+
+// Steps 3 to 5 of the start procedure: both documents checked, then the data folders and the
+// documents written.
 std::optional<SvcError> writeDocuments(const std::string &xray, const std::string &singbox,
-                                       CoreConfig &paths) {
+                                       const CoreAccount &account, CoreConfig &paths) {
+    auto xrayDoc = acceptedDocument(xray, xrayName);
+    if (auto *error = std::get_if<SvcError>(&xrayDoc)) return *error;
+    auto singboxDoc = acceptedDocument(singbox, singboxName);
+    if (auto *error = std::get_if<SvcError>(&singboxDoc)) return *error;
+
     auto folder = serviceFolder();
     if (auto *error = std::get_if<SvcError>(&folder)) return *error;
     const std::string data = std::get<std::string>(folder) + "/data";
-    if (auto error = makeDataFolders(data)) return error;
+    if (auto error = makeDataFolders(data, account.gid)) return error;
     paths = {data + "/xray.json", data + "/sing-box.json"};
-
-    std::optional<Json> xrayDoc = parseDocument(xray);
-    if (!xrayDoc) return SvcError{errors::badConfig};
-    adjustXray(*xrayDoc);
-    if (auto error = writePrivateFile(paths.xrayPath, compact(*xrayDoc))) return error;
-
-    std::optional<Json> singboxDoc = parseDocument(singbox);
-    if (!singboxDoc) return SvcError{errors::badConfig};
-    adjustSingbox(*singboxDoc, controllerAddress());
-    if (auto error = writePrivateFile(paths.singboxPath, compact(*singboxDoc))) return error;
-    return std::nullopt;
+    if (auto error = writePrivateFile(paths.xrayPath, compact(std::get<Json>(xrayDoc)), account.gid))
+        return error;
+    return writePrivateFile(paths.singboxPath, compact(std::get<Json>(singboxDoc)), account.gid);
 }
 
 std::optional<SvcError> launch(ServiceState &state, const std::string &name, const Launch &how) {
@@ -126,8 +144,10 @@ std::optional<SvcError> startProcedure(ServiceState &state, const std::string &x
     state.exitReport.reset();
     killStrayCores();
 
+    const auto account = lookupCoreAccount(state.settings.coreUser);
+    if (!account) return SvcError{errors::noCoreUser, state.settings.coreUser};
     CoreConfig paths;
-    if (auto error = writeDocuments(xray, singbox, paths)) return error;
+    if (auto error = writeDocuments(xray, singbox, *account, paths)) return error;
 
     state.config = paths;
     ++state.generation;
@@ -152,15 +172,19 @@ std::optional<SvcError> startCores(ServiceState &state) {
     if (auto *error = std::get_if<SvcError>(&folder)) return *error;
     const std::string &dir = std::get<std::string>(folder);
     const CoreConfig paths = *state.config;
+    const auto account = lookupCoreAccount(state.settings.coreUser);
+    if (!account) return SvcError{errors::noCoreUser, state.settings.coreUser};
 
     const Launch xray{dir + "/" + xrayName,
                       {"run", "-c", decodeLossy(paths.xrayPath)},
-                      {{"XRAY_LOCATION_ASSET", dir + "/resources"}}};
+                      {{"XRAY_LOCATION_ASSET", dir + "/resources"}},
+                      {account->uid, account->gid, xrayCapabilities}};
     if (auto error = launch(state, xrayName, xray)) return error;
     const Launch singbox{
         dir + "/" + singboxName,
         {"run", "-c", decodeLossy(paths.singboxPath), "-D", decodeLossy(dir + "/data/sing-box")},
-        {}};
+        {},
+        {account->uid, account->gid, singboxCapabilities}};
     if (auto error = launch(state, singboxName, singbox)) {
         // Xray alone would hold the proxy ports without a tunnel: stop it at once.
         stopAllCores(state);

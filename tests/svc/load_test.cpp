@@ -22,10 +22,10 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 const std::string pingRequest = "{\"cmd\":\"ping\"}\n";
-const std::string pingReply = "{\"ok\":true,\"version\":\"0.15.0\"}\n";
+const std::string pingReply = "{\"ok\":true,\"version\":\"0.16.0\"}\n";
 
 int openConnection() {
-    const int fd = connectLoopback(servicePort);
+    const int fd = connectService();
     EXPECT_GE(fd, 0) << std::strerror(errno);
     return fd;
 }

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
+#include <atomic>
+#include <filesystem>
 #include <future>
-#include <netinet/in.h>
+#include <grp.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,7 +29,7 @@ struct Exchange {
 TEST(Protocol, RepliesToEachRequestLine) {
     const std::string badRequest = "{\"error\":\"bad_request\",\"ok\":false}\n";
     const std::string unknownCmd = "{\"error\":\"unknown_cmd\",\"ok\":false}\n";
-    const std::string ping = "{\"ok\":true,\"version\":\"0.15.0\"}\n";
+    const std::string ping = "{\"ok\":true,\"version\":\"0.16.0\"}\n";
     const Exchange cases[] = {
         {"not json", "hello\n", false, badRequest},
         {"empty line", "\n", false, badRequest},
@@ -56,10 +59,15 @@ TEST(Protocol, RepliesToEachRequestLine) {
         EXPECT_EQ(exchange(c.request, c.closeSend), c.reply) << c.name;
 }
 
-TEST(Protocol, StopsReadingAt16MiB) {
+TEST(Protocol, StopsReadingAt1MiB) {
     ServiceRun run;
-    // 16 MiB of white space with no line end: that much counts as the whole line.
-    EXPECT_EQ(exchange(std::string(16 * 1024 * 1024, ' ')), "{\"error\":\"bad_request\",\"ok\":false}\n");
+    // 1 MiB of white space with no line end counts as the whole line; so does the start of a longer
+    // one, whatever follows.
+    const std::string badRequest = "{\"error\":\"bad_request\",\"ok\":false}\n";
+    EXPECT_EQ(exchange(std::string(1024 * 1024, ' ')), badRequest);
+    EXPECT_EQ(exchange(std::string(1024 * 1024, ' ') + "{\"cmd\":\"ping\"}\n"), badRequest);
+    EXPECT_EQ(exchange(std::string(1024 * 1024 - 15, ' ') + "{\"cmd\":\"ping\"}\n"),
+              "{\"ok\":true,\"version\":\"0.16.0\"}\n");
 }
 
 TEST(Protocol, StartErrorsAndStatusAfterThem) {
@@ -85,9 +93,8 @@ TEST(Protocol, StartErrorsAndStatusAfterThem) {
             << c.name;
         EXPECT_TRUE(run.cores().empty()) << c.name;
     }
-    // The Xray document was written before the sing-box one was found missing.
-    EXPECT_EQ(Json::parse(readText(run.folder() + "/data/xray.json"))["log"],
-              (Json{{"loglevel", "warning"}}));
+    // Both documents are checked before anything is written.
+    EXPECT_FALSE(std::filesystem::exists(run.folder() + "/data"));
 }
 
 TEST(Protocol, PingAnswersDuringStartWhileStatusWaits) {
@@ -113,18 +120,27 @@ TEST(Protocol, PingAnswersDuringStartWhileStatusWaits) {
     EXPECT_EQ(call({{"cmd", "status"}})["running"], false);
 }
 
-// Sends "ping" from a socket created by `uid` in a child process; the reply, or "" when none.
+// Runs `body` in a child process as `uid` (group nobody, no supplementary groups); its exit code.
+int runAs(uid_t uid, const std::function<int()> &body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(uid) != 0) ::_exit(100);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+}
+
+// Sends "ping" from a socket created by `uid`; the reply, or "" when none.
 std::string pingAs(uid_t uid) {
     int out[2];
     EXPECT_EQ(::pipe(out), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(out[0]);
-        if (::setgid(65534) != 0 || ::setuid(uid) != 0) ::_exit(2);
+    runAs(uid, [&] {
         const std::string reply = exchange("{\"cmd\":\"ping\"}\n").value_or("");
         (void)!::write(out[1], reply.data(), reply.size());
-        ::_exit(0);
-    }
+        return 0;
+    });
     ::close(out[1]);
     std::string reply;
     char buffer[256];
@@ -132,47 +148,117 @@ std::string pingAs(uid_t uid) {
     while ((n = ::read(out[0], buffer, sizeof buffer)) > 0)
         reply.append(buffer, static_cast<std::size_t>(n));
     ::close(out[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     return reply;
 }
 
+// The socket's mode keeps other users out; widening it shows the service's own check.
+void widenSocket() {
+    ASSERT_EQ(::chmod(serviceSocket().c_str(), 0666), 0);
+}
+
+const std::string forbiddenReply = "{\"error\":\"forbidden\",\"ok\":false}\n";
+
+TEST(Protocol, SocketBelongsToTheOwnerAlone) {
+    struct Case {
+        std::optional<std::string> owner;
+        uid_t socketOwner;
+    };
+    for (const Case &c : {Case{std::nullopt, 0}, Case{"65534", 65534}}) {
+        ServiceOptions options;
+        if (c.owner) options.env["TESSARO_OWNER_UID"] = *c.owner;
+        ServiceRun run(options);
+        struct stat st {};
+        ASSERT_EQ(::stat(serviceSocket().c_str(), &st), 0);
+        EXPECT_TRUE(S_ISSOCK(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_EQ(st.st_uid, c.socketOwner);
+        ASSERT_EQ(::stat((run.folder() + "/run").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0755u);
+        EXPECT_EQ(st.st_uid, 0u);
+        // Through the file's mode alone, other users cannot even connect.
+        EXPECT_EQ(pingAs(65533), "");
+    }
+}
+
 TEST(Protocol, ServesOnlyRootAndTheOwner) {
-    const std::string ok = "{\"ok\":true,\"version\":\"0.15.0\"}\n";
-    const std::string forbidden = "{\"error\":\"forbidden\",\"ok\":false}\n";
+    const std::string ok = "{\"ok\":true,\"version\":\"0.16.0\"}\n";
     struct Case {
         std::optional<std::string> owner;
         uid_t client;
         std::string reply;
     };
     const Case cases[] = {
-        {std::nullopt, 0, ok}, {std::nullopt, 65534, forbidden},
-        {"65534", 65534, ok},  {"65534", 65533, forbidden},
-        {"65534", 0, ok},      {"nobody", 65534, forbidden},
+        {std::nullopt, 0, ok},
+        {std::nullopt, 65534, forbiddenReply},
+        {"65534", 65534, ok},
+        {"65534", 65533, forbiddenReply},
+        {"65534", 0, ok},
+        {"nobody", 65534, forbiddenReply},
+        // The cores' account is never served, even named as the owner.
+        {"1", 1, forbiddenReply},
     };
     for (const Case &c : cases) {
         ServiceOptions options;
         if (c.owner) options.env["TESSARO_OWNER_UID"] = *c.owner;
         ServiceRun run(options);
+        widenSocket();
         EXPECT_EQ(pingAs(c.client), c.reply)
             << "owner " << c.owner.value_or("none") << ", client " << c.client;
     }
 }
 
-TEST(Protocol, ForbiddenPeerRunsNoCommand) {
+TEST(Protocol, OtherUsersAreRefusedBeforeTheySendAnything) {
     ServiceRun run;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-        const auto reply = exchange(startRequest().dump() + "\n");
-        ::_exit(reply == "{\"error\":\"forbidden\",\"ok\":false}\n" ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    widenSocket();
+    const int baseThreads = run.threads();
+    // The refusal arrives, and the connection ends, while the client has sent nothing and keeps
+    // its side open: nothing of a refused peer is read or waited for.
+    const int code = runAs(otherUid, [] {
+        const int fd = connectService();
+        if (fd < 0) return 1;
+        pollfd p{fd, POLLIN, 0};
+        std::string got;
+        char buffer[256];
+        while (::poll(&p, 1, 5000) == 1) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) return got == forbiddenReply ? 0 : 2;
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+        return 3; // still open after 5 s
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(run.threads(), baseThreads);
+}
+
+TEST(Protocol, ForbiddenPeerRunsNoCommandHoweverItCloses) {
+    ServiceRun run;
+    widenSocket();
+    // A request sent whole and closed at once, many times and under load from busy loops: the
+    // kernel's record of the peer is taken at connect, so none is ever served.
+    std::atomic<bool> busy{true};
+    std::vector<std::thread> loops;
+    for (int i = 0; i < 2; ++i)
+        loops.emplace_back([&] {
+            while (busy) {
+            }
+        });
+    const std::string request = startRequest().dump() + "\n";
+    const int code = runAs(otherUid, [&] {
+        for (int i = 0; i < 300; ++i) {
+            const int fd = connectService();
+            if (fd < 0) return 1;
+            (void)!::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+            ::close(fd);
+        }
+        return exchange(request) == forbiddenReply ? 0 : 2;
+    });
+    busy = false;
+    for (auto &t : loops)
+        t.join();
+    EXPECT_EQ(code, 0);
     EXPECT_TRUE(run.launches().empty());
     EXPECT_FALSE(std::filesystem::exists(run.folder() + "/data"));
+    EXPECT_EQ(call({{"cmd", "status"}}), (Json{{"ok", true}, {"respawns", 0}, {"running", false}}));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <sstream>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,8 +55,26 @@ int connectLoopback(std::uint16_t port) {
     return fd;
 }
 
+std::string currentSocket;
+
+const std::string &serviceSocket() {
+    return currentSocket;
+}
+
+int connectService() {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", currentSocket.c_str());
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 std::optional<std::string> exchange(const std::string &request, bool closeSend) {
-    const int fd = connectLoopback(servicePort);
+    const int fd = connectService();
     if (fd < 0) return std::nullopt;
     timeval tv{120, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
@@ -143,6 +162,9 @@ ServiceOptions::ServiceOptions()
 ServiceRun::ServiceRun(ServiceOptions options) {
     char tmpl[] = "/tmp/tessaro-svc-test.XXXXXX";
     folder_ = ::mkdtemp(tmpl);
+    // Like the installed folder: everyone may enter it; the socket's own mode decides who connects.
+    fs::permissions(folder_, static_cast<fs::perms>(0755));
+    currentSocket = folder_ + "/run/svc.sock";
     fs::copy_file(SVC_BINARY, folder_ + "/tessaro-svc");
     if (!options.xray.empty()) fs::copy_file(options.xray, folder_ + "/xray");
     if (!options.singbox.empty()) fs::copy_file(options.singbox, folder_ + "/sing-box");
@@ -150,7 +172,12 @@ ServiceRun::ServiceRun(ServiceOptions options) {
     std::ofstream(folder_ + "/resolvectl") << "#!/bin/sh\necho \"$@\" >>" << folder_ << "/flushes\n";
     fs::permissions(folder_ + "/resolvectl", fs::perms::owner_all);
 
-    std::map<std::string, std::string> env{{"TESSARO_RESOLVECTL", folder_ + "/resolvectl"},
+    // The stand-ins record their launches as the cores' account.
+    std::ofstream(folder_ + "/launches").flush();
+    fs::permissions(folder_ + "/launches", static_cast<fs::perms>(0666));
+    std::map<std::string, std::string> env{{"TESSARO_SVC_SOCKET", currentSocket},
+                                           {"TESSARO_CORE_USER", coreUser},
+                                           {"TESSARO_RESOLVECTL", folder_ + "/resolvectl"},
                                            {"STUB_RECORD", folder_ + "/launches"},
                                            {"TESSARO_PROBE_ENDPOINTS", "127.0.0.1:9=probe.test"},
                                            {"TESSARO_VERIFY_WINDOW_MS", "300"}};

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the real tessaro-svc from a temporary service folder beside the stand-in cores, and speaks
-// its protocol. Tests using it run in a private network namespace (fixed ports).
+// its protocol on the service's socket in that folder. The cores run as the account `coreUser`.
+// Tests using it run in a private network namespace (the cores' fixed ports).
 
 #include <nlohmann/json.hpp>
 
@@ -20,10 +21,17 @@ namespace tessaro::svc::test {
 
 using Json = nlohmann::json;
 
-inline constexpr std::uint16_t servicePort = 47811;
+inline constexpr const char *coreUser = "daemon"; // an account every Debian system has
+inline constexpr uid_t otherUid = 65534;          // "another local user"
 
 // A TCP connection to 127.0.0.1:port; -1 when it is refused.
 int connectLoopback(std::uint16_t port);
+
+// The socket of the running ServiceRun.
+const std::string &serviceSocket();
+
+// A connection to the service's socket; -1 when it is refused.
+int connectService();
 
 // Sends `request`, optionally closing the sending side, and returns everything received before
 // the service closed; nullopt when nothing came back.
