@@ -126,6 +126,11 @@ Found xrayOutbound(const Json &outbound, const std::string &path) {
                             "tcpSettings", "wsSettings", "grpcSettings", "xhttpSettings", "splithttpSettings",
                             "httpupgradeSettings", "kcpSettings", "httpSettings", "quicSettings", "sockopt"}))
             return f;
+        const auto network = stream->value("network", Json("tcp"));
+        if (!network.is_string() || !oneOf(network.get_ref<const std::string &>(),
+                                           {"tcp", "raw", "ws", "grpc", "xhttp", "splithttp", "httpupgrade",
+                                            "kcp", "mkcp", "http", "h2", "quic"}))
+            return at(at(path, "streamSettings"), "network");
     }
     // Keys under which Xray reads or writes files, or reaches a local socket.
     return deepRefusal(outbound, path,

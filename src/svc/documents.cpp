@@ -28,7 +28,7 @@ void guardLoopbackPorts(Json &doc) {
     const std::string ports = std::to_string(legacyServicePort) + "," + std::to_string(singboxControlPort);
     const Json guard = Json::array(
         {{{"type", "field"},
-          {"ip", {"127.0.0.0/8", "0.0.0.0/32", "::1/128", "::/128", "::ffff:127.0.0.0/104"}},
+          {"ip", {"127.0.0.0/8", "0.0.0.0/32", "::1/128", "::/128"}},
           {"port", ports},
           {"outboundTag", guardTag}},
          {{"type", "field"}, {"domain", {"full:localhost"}}, {"port", ports}, {"outboundTag", guardTag}}});

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,6 +70,30 @@ std::string getThroughSocks(std::uint16_t port, const std::string &path) {
     ::close(fd);
     return response;
 }
+
+// Counts the connections that reach 127.0.0.1:port.
+class LoopbackListener {
+public:
+    explicit LoopbackListener(std::uint16_t port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(port);
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+        EXPECT_EQ(::listen(fd_, 16), 0);
+    }
+    ~LoopbackListener() { ::close(fd_); }
+    int accepted() {
+        int n = 0;
+        for (int c; (c = ::accept(fd_, nullptr, nullptr)) >= 0; ++n)
+            ::close(c);
+        return n;
+    }
+
+private:
+    int fd_ = -1;
+};
 
 class VlessServer {
 public:
@@ -139,6 +164,21 @@ TEST(EndToEnd, HttpThroughV2rayAsTheXrayCoreReachesTheServer) {
     const auto lines = internet.requestLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "GET /through-the-tunnel HTTP/1.1"), lines.end());
     EXPECT_EQ(call({{"cmd", "status"}}), (Json{{"ok", true}, {"respawns", 0}, {"running", true}}));
+
+    // v2ray runs under the cores' account.
+    for (pid_t core : run.cores()) {
+        struct stat st {};
+        ASSERT_EQ(::stat(("/proc/" + std::to_string(core)).c_str(), &st), 0);
+        EXPECT_NE(st.st_uid, 0u);
+    }
+
+    // Through the SOCKS inbound, the loopback ports of the service and of the control interface
+    // lead nowhere, even with something listening there; other loopback ports still work.
+    LoopbackListener formerServicePort(47811);
+    for (std::uint16_t port : {std::uint16_t(47811), std::uint16_t(9090)})
+        EXPECT_EQ(getThroughSocks(port, "/connections"), "") << port;
+    EXPECT_EQ(formerServicePort.accepted(), 0);
+    EXPECT_TRUE(getThroughSocks(internet.port(), "/still-open").starts_with("HTTP/1.1 200 OK"));
 
     EXPECT_EQ(call({{"cmd", "stop"}}), (Json{{"ok", true}}));
     EXPECT_FALSE(portOpen(10808));

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,14 +42,47 @@ TEST(Supervision, StartLaunchesBothCoresWithTheirDocuments) {
     EXPECT_GE(internet.hits(), 1);
     EXPECT_EQ(internet.requestLines().at(0), "HEAD / HTTP/1.1");
 
-    EXPECT_EQ(readText(dir + "/data/xray.json"), R"({"inbounds":[],"log":{"loglevel":"warning"}})");
+    const Json written = Json::parse(readText(dir + "/data/xray.json"));
+    EXPECT_EQ(written["inbounds"], Json::array());
+    EXPECT_EQ(written["log"], (Json{{"loglevel", "warning"}}));
+    EXPECT_FALSE(written.contains("api"));
+    EXPECT_EQ(written["routing"]["rules"][0]["outboundTag"], "tessaro-guard");
     EXPECT_EQ(readText(dir + "/data/sing-box.json"),
               R"({"experimental":{"clash_api":{"external_controller":"127.0.0.1:9090"}},"inbounds":[],)"
               R"("log":{"level":"warn","timestamp":true}})");
-    EXPECT_EQ(modeOf(dir + "/data"), 0700u);
-    EXPECT_EQ(modeOf(dir + "/data/xray.json"), 0600u);
-    EXPECT_EQ(modeOf(dir + "/data/sing-box.json"), 0600u);
-    EXPECT_TRUE(std::filesystem::is_directory(dir + "/data/sing-box"));
+    // Root writes the documents; the cores' group may only read them.
+    const gid_t coreGroup = ::getpwnam(coreUser)->pw_gid;
+    for (const auto &[path, mode] :
+         {std::pair{dir + "/data", 0750u}, std::pair{dir + "/data/sing-box", 0750u},
+          std::pair{dir + "/data/xray.json", 0640u}, std::pair{dir + "/data/sing-box.json", 0640u}}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+        EXPECT_EQ(st.st_mode & 07777, mode) << path;
+        EXPECT_EQ(st.st_uid, 0u) << path;
+        EXPECT_EQ(st.st_gid, coreGroup) << path;
+    }
+
+    // The cores run as their own account, never root, with only their ambient capabilities:
+    // sing-box NET_ADMIN, DAC_READ_SEARCH and SYS_PTRACE; Xray none.
+    const uid_t coreUid = ::getpwnam(coreUser)->pw_uid;
+    for (pid_t core : run.cores()) {
+        const std::string status = readText("/proc/" + std::to_string(core) + "/status");
+        const bool singbox =
+            readText("/proc/" + std::to_string(core) + "/cmdline").starts_with(dir + "/sing-box");
+        const std::string ids = std::to_string(coreUid);
+        EXPECT_NE(status.find("\nUid:\t" + ids + "\t" + ids + "\t" + ids + "\t" + ids + "\n"),
+                  std::string::npos)
+            << status;
+        const std::size_t groups = status.find("\nGroups:");
+        ASSERT_NE(groups, std::string::npos);
+        const std::string groupList = status.substr(groups + 8, status.find('\n', groups + 1) - groups - 8);
+        EXPECT_EQ(groupList.find_first_not_of(" \t"), std::string::npos)
+            << "supplementary groups: " << groupList;
+        const std::string caps = singbox ? "0000000000081004" : "0000000000000000";
+        for (const char *set : {"CapEff", "CapPrm", "CapAmb"})
+            EXPECT_NE(status.find(std::string("\n") + set + ":\t" + caps + "\n"), std::string::npos)
+                << status;
+    }
 
     const std::vector<std::string> expected = {
         dir + "/xray run -c " + dir + "/data/xray.json | " + dir + "/resources | " +

@@ -1,6 +1,7 @@
 // Pure parts of the service: captured core lines, the failure detail, and document adjustments.
 
 #include "core_logs.h"
+#include "document_rules.h"
 #include "documents.h"
 #include "json_text.h"
 
@@ -114,10 +115,141 @@ TEST(Documents, SingboxDocumentAdjustments) {
         EXPECT_EQ(compact(doc["route"]), c.route) << c.name;
         EXPECT_EQ(compact(doc["log"]), R"({"level":"warn","timestamp":true})") << c.name;
     }
-    Json doc =
-        *parseDocument(R"({"experimental":{"cache_file":{"enabled":true},"clash_api":{"secret":"s"}}})");
-    adjustSingbox(doc, "127.0.0.1:9090");
-    EXPECT_EQ(compact(doc["experimental"]), R"({"clash_api":{"external_controller":"127.0.0.1:9090"}})");
+    // Only the control interface stays, with the start's secret when the document carries one.
+    const std::pair<const char *, const char *> experimental[] = {
+        {R"({"cache_file":{"enabled":true},"clash_api":{"secret":"s","external_ui":"ui"}})",
+         R"({"clash_api":{"external_controller":"127.0.0.1:9090","secret":"s"}})"},
+        {R"({"clash_api":{"secret":5}})", R"({"clash_api":{"external_controller":"127.0.0.1:9090"}})"},
+        {R"({"clash_api":"x"})", R"({"clash_api":{"external_controller":"127.0.0.1:9090"}})"},
+        {R"(7)", R"({"clash_api":{"external_controller":"127.0.0.1:9090"}})"},
+    };
+    for (const auto &[in, out] : experimental) {
+        Json doc = Json{{"experimental", *parseJson(in)}};
+        adjustSingbox(doc, "127.0.0.1:9090");
+        EXPECT_EQ(compact(doc["experimental"]), out) << in;
+    }
+}
+
+TEST(Documents, XrayGuardRuleComesFirstAndBlackholesTheLocalPorts) {
+    Json doc = *parseDocument(
+        R"({"outbounds":[{"protocol":"vless","tag":"proxy"}],"routing":{"rules":[{"port":"0-65535","outboundTag":"proxy"}]}})");
+    guardLoopbackPorts(doc);
+    EXPECT_EQ(doc["outbounds"].size(), 2u);
+    EXPECT_EQ(doc["outbounds"][0]["tag"], "proxy") << "the first outbound stays the default";
+    EXPECT_EQ(doc["outbounds"][1], (Json{{"protocol", "blackhole"}, {"tag", "tessaro-guard"}}));
+    const Json &rules = doc["routing"]["rules"];
+    ASSERT_EQ(rules.size(), 3u);
+    for (int i : {0, 1}) {
+        EXPECT_EQ(rules[i]["outboundTag"], "tessaro-guard");
+        EXPECT_EQ(rules[i]["port"], "47811,9090");
+    }
+    EXPECT_EQ(rules[2]["outboundTag"], "proxy");
+    // Without routing or outbounds, both are made.
+    Json bare = Json::object();
+    guardLoopbackPorts(bare);
+    EXPECT_EQ(bare["routing"]["rules"].size(), 2u);
+    EXPECT_EQ(bare["outbounds"].size(), 1u);
+}
+
+// A document as the application builds it, then one change that the service must refuse.
+TEST(Documents, DangerousKeysAreRefusedByName) {
+    const Json xray = Json::parse(R"({
+        "log":{"loglevel":"warning"},
+        "inbounds":[
+          {"tag":"socks","protocol":"socks","listen":"127.0.0.1","port":10808,
+           "settings":{"udp":true,"auth":"password","accounts":[{"user":"u","pass":"p"}]},
+           "sniffing":{"enabled":true,"destOverride":["http","tls","quic"],"routeOnly":true}},
+          {"tag":"http","protocol":"http","listen":"127.0.0.1","port":10809}],
+        "outbounds":[
+          {"tag":"proxy","protocol":"vless","settings":{"vnext":[{"address":"203.0.113.5","port":443,
+             "users":[{"id":"6a3b1f0e-8f44-4b5e-9d7a-2c1e5f0a9b31","encryption":"none"}]}]},
+           "streamSettings":{"network":"ws","security":"tls","wsSettings":{"path":"/ws"},
+             "tlsSettings":{"serverName":"example.com"},"sockopt":{"interface":"eth0"}}},
+          {"tag":"direct","protocol":"freedom","settings":{"redirect":"203.0.113.9:80"}},
+          {"tag":"block","protocol":"blackhole"}],
+        "routing":{"domainStrategy":"IPIfNonMatch","rules":[{"type":"field","domain":["geosite:cn","ext:custom.dat:ads"],
+           "outboundTag":"direct"}],"balancers":[{"tag":"b","selector":["proxy"]}]},
+        "dns":{"servers":["1.1.1.1",{"address":"https://dns.example/dns-query"}]},
+        "observatory":{"subjectSelector":["proxy"]}})");
+    ASSERT_EQ(refusedXrayKey(xray), std::nullopt);
+    const Json singbox = Json::parse(R"({
+        "log":{"level":"warn","timestamp":true},
+        "dns":{"servers":[{"type":"fakeip","tag":"fakeip","inet4_range":"198.18.0.0/15"},
+                          {"type":"tcp","tag":"remote","server":"1.1.1.1","detour":"proxy"},
+                          {"type":"udp","tag":"local","server":"77.88.8.8"},
+                          {"type":"https","tag":"doh","server":"dns.example","path":"/dns-query"}],
+               "rules":[{"query_type":["A","AAAA"],"server":"fakeip"}],"final":"remote","strategy":"ipv4_only"},
+        "inbounds":[{"type":"tun","tag":"tun-in","address":["172.19.0.1/30"],"mtu":9000,"auto_route":true,
+                     "strict_route":true,"stack":"mixed","route_exclude_address":["203.0.113.5/32"]}],
+        "outbounds":[{"type":"socks","tag":"proxy","server":"127.0.0.1","server_port":10808,"version":"5",
+                      "username":"u","password":"p"},{"type":"direct","tag":"direct"}],
+        "experimental":{"clash_api":{"external_controller":"127.0.0.1:9090","secret":"s"}},
+        "route":{"find_process":true,"auto_detect_interface":true,"default_domain_resolver":"local","final":"proxy",
+                 "rule_set":[{"type":"remote","tag":"r","format":"binary","url":"https://example.com/r.srs"}],
+                 "rules":[{"action":"sniff"},{"process_name":["xray"],"outbound":"direct"}]}})");
+    ASSERT_EQ(refusedSingboxKey(singbox), std::nullopt);
+
+    struct Case {
+        bool isXray;
+        const char *pointer; // where the change goes
+        const char *value;   // JSON
+        const char *refused;
+    };
+    const Case cases[] = {
+        {true, "/reverse", R"({"bridges":[{"tag":"b","domain":"x"}]})", "reverse"},
+        {true, "/inbounds/2", R"({"protocol":"socks","listen":"0.0.0.0","port":10808})",
+         "inbounds[2].listen"},
+        {true, "/inbounds/0/listen", R"("0.0.0.0")", "inbounds[0].listen"},
+        {true, "/inbounds/0/port", "80", "inbounds[0].port"},
+        {true, "/inbounds/0/listen", R"("/run/user/1000/x.sock")", "inbounds[0].listen"},
+        {true, "/inbounds/1/protocol", R"("dokodemo-door")", "inbounds[1].protocol"},
+        {true, "/inbounds/1/streamSettings", R"({"sockopt":{}})", "inbounds[1].streamSettings"},
+        {true, "/inbounds/0/settings/fallbacks", R"([{"dest":"/run/dbus/system_bus_socket"}])",
+         "inbounds[0].settings.fallbacks"},
+        {true, "/outbounds/0/streamSettings/tlsSettings/certificates",
+         R"([{"certificateFile":"/etc/shadow","keyFile":"/root/k"}])",
+         "outbounds[0].streamSettings.tlsSettings.certificates[0].certificateFile"},
+        {true, "/outbounds/0/streamSettings/tlsSettings/masterKeyLog", R"("/tmp/keys")",
+         "outbounds[0].streamSettings.tlsSettings.masterKeyLog"},
+        {true, "/outbounds/0/streamSettings/network", R"("domainsocket")",
+         "outbounds[0].streamSettings.network"},
+        {true, "/outbounds/0/streamSettings/dsSettings", R"({"path":"/run/systemd/private"})",
+         "outbounds[0].streamSettings.dsSettings"},
+        {true, "/outbounds/0/settings/vnext/0/address", R"("/run/systemd/private")",
+         "outbounds[0].settings.vnext[0].address"},
+        {true, "/outbounds/0/settings/vnext/0/address", R"("@abstract")",
+         "outbounds[0].settings.vnext[0].address"},
+        {true, "/outbounds/1/settings/redirect", R"("127.0.0.1:9090")", "outbounds[1].settings.redirect"},
+        {true, "/outbounds/1/settings/redirect", R"("localhost:47811")", "outbounds[1].settings.redirect"},
+        {true, "/outbounds/1/sendThrough", R"("0.0.0.0")", "outbounds[1].sendThrough"},
+        {true, "/outbounds/2/protocol", R"("loopback")", "outbounds[2].protocol"},
+        {true, "/routing/rules/0/domain/0", R"("ext:../../etc/passwd:x")", "routing.rules[0].domain[0]"},
+        {true, "/dns/servers/0", R"("/run/resolver.sock")", "dns.servers[0]"},
+        {true, "/transport", R"({"dsSettings":{"path":"/x"}})", "transport"},
+        {false, "/services", R"([{"type":"resolved","listen":"0.0.0.0"}])", "services"},
+        {false, "/endpoints", R"([{"type":"wireguard","private_key":"k"}])", "endpoints"},
+        {false, "/certificate", R"({"certificate_path":["/etc/shadow"]})", "certificate"},
+        {false, "/inbounds/1", R"({"type":"mixed","listen":"0.0.0.0","listen_port":2080})",
+         "inbounds[1].listen"},
+        {false, "/inbounds/0/type", R"("redirect")", "inbounds[0].type"},
+        {false, "/outbounds/0/server", R"("203.0.113.7")", "outbounds[0].server"},
+        {false, "/outbounds/0/server_port", "9090", "outbounds[0].server_port"},
+        {false, "/outbounds/1/override_address", R"("127.0.0.1")", "outbounds[1].override_address"},
+        {false, "/outbounds/2", R"({"type":"vless","tag":"v"})", "outbounds[2].type"},
+        {false, "/dns/servers/1/type", R"("hosts")", "dns.servers[1].type"},
+        {false, "/dns/servers/1/path", R"("/etc/hosts")", "dns.servers[1].path"},
+        {false, "/dns/servers/2/server", R"("/run/dns.sock")", "dns.servers[2].server"},
+        {false, "/route/geoip", R"({"path":"/etc/shadow"})", "route.geoip"},
+        {false, "/route/rule_set/0/path", R"("/etc/shadow")", "route.rule_set[0].path"},
+        {false, "/route/rule_set/0/type", R"("local")", "route.rule_set[0].type"},
+        {false, "/route/rules/1/override_port", "9090", "route.rules[1].override_port"},
+    };
+    for (const Case &c : cases) {
+        Json doc = c.isXray ? xray : singbox;
+        doc[Json::json_pointer(c.pointer)] = Json::parse(c.value);
+        const auto refused = c.isXray ? refusedXrayKey(doc) : refusedSingboxKey(doc);
+        EXPECT_EQ(refused, std::optional<std::string>(c.refused)) << c.pointer;
+    }
 }
 
 TEST(Documents, OnlyObjectsAreDocuments) {
