@@ -51,6 +51,11 @@ bool versionMatches(const QJsonObject &pingReply, const QString &expected);
 
 // --- installation and removal ---
 
+// The system account the installer creates for the cores, the service's default core user;
+// TESSARO_CORE_USER overrides it (tests).
+inline constexpr const char *kCoreAccount = "tessaro-core";
+QString coreAccount();
+
 // The install script for the resources folder `resources` (R: bin/ and geo/ below it).
 QString installScript(const QString &resources);
 // The fixed removal script: the service and its unit.

@@ -26,6 +26,11 @@ QString unitText() {
 
 } // namespace
 
+QString coreAccount() {
+    const QString override = qEnvironmentVariable("TESSARO_CORE_USER");
+    return override.isEmpty() ? QString::fromLatin1(kCoreAccount) : override;
+}
+
 QString installScript(const QString &resources) {
     const QString bin = shellQuoted(resources + QLatin1String("/bin"));
     const QString geo = shellQuoted(resources + QLatin1String("/geo"));
@@ -39,12 +44,23 @@ QString installScript(const QString &resources) {
         // pkexec names the user who asked; the service serves only that user and root.
         QStringLiteral("O=\"$PKEXEC_UID\""),
         QStringLiteral("case \"$O\" in ''|*[!0-9]*) exit 1 ;; esac"),
+        QStringLiteral("C=%1").arg(shellQuoted(coreAccount())),
         QStringLiteral("systemctl disable --now tessaro-svc 2>/dev/null || true"),
         QStringLiteral("sleep 1"),
-        QStringLiteral("mkdir -p \"$D/resources\""),
+        // The cores' own unprivileged account.
+        QStringLiteral("id -u \"$C\" >/dev/null 2>&1 || useradd --system --user-group --no-create-home "
+                       "--home-dir /nonexistent --shell /usr/sbin/nologin \"$C\""),
+        // Whatever stands at the service folder's path must not lead root elsewhere: a symlink goes,
+        // and the folder is root's alone before anything is copied into it.
+        QStringLiteral("if [ -L \"$D\" ]; then rm -f \"$D\"; fi"),
+        QStringLiteral("install -d -o root -g root -m 0755 \"$D\""),
+        QStringLiteral("if [ -L \"$D\" ] || [ \"$(stat -c %u \"$D\")\" != 0 ]; then exit 1; fi"),
+        QStringLiteral("for d in resources data; do if [ -L \"$D/$d\" ]; then rm -f \"$D/$d\"; fi; done"),
+        QStringLiteral("install -d -o root -g root -m 0755 \"$D/resources\""),
+        QStringLiteral("install -d -o root -g \"$C\" -m 0750 \"$D/data\""),
         QStringLiteral("cp -f %1/tessaro-svc %1/xray %1/sing-box \"$D/\"").arg(bin),
         QStringLiteral("cp -f %1/geoip.dat %1/geosite.dat \"$D/resources/\"").arg(geo),
-        QStringLiteral("chown -R root:root \"$D\""),
+        QStringLiteral("chown -R root:root \"$D/resources\" \"$D/tessaro-svc\" \"$D/xray\" \"$D/sing-box\""),
         QStringLiteral("chmod -R go-w \"$D\""),
         QStringLiteral("chmod 755 \"$D/tessaro-svc\" \"$D/xray\" \"$D/sing-box\""),
         QStringLiteral("cat > \"$U\" <<'UNIT'"),
@@ -65,6 +81,7 @@ QString uninstallScript() {
         QStringLiteral("rm -f \"/etc/systemd/system/tessaro-svc.service\""),
         QStringLiteral("systemctl daemon-reload 2>/dev/null || true"),
         QStringLiteral("rm -rf \"/opt/tessaro\""),
+        QStringLiteral("userdel %1 2>/dev/null || true").arg(shellQuoted(coreAccount())),
     }
         .join(QLatin1Char('\n'));
 }

@@ -97,7 +97,9 @@ Expected<QJsonObject, HelperError> call(const QJsonObject &request, int timeoutS
     const QJsonObject object = doc.object();
     if (object.value(QLatin1String("ok")) == QJsonValue(true)) return object;
     const QJsonValue error = object.value(QLatin1String("error"));
-    return helperFail(error.isString() ? error.toString() : QString::fromLatin1(kServiceError));
+    const QJsonValue detail = object.value(QLatin1String("detail"));
+    return unexpected(HelperError{error.isString() ? error.toString() : QString::fromLatin1(kServiceError),
+                                  detail.isString() ? std::optional(detail.toString()) : std::nullopt});
 }
 
 QString serviceSocketPath() {

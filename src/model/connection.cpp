@@ -4,6 +4,7 @@
 
 #include "core/core_config.h"
 #include "helper/helper.h"
+#include "helper/start_secrets.h"
 #include "net/probes.h"
 #include "net/subscription_fetch.h"
 #include "net/traffic.h"
@@ -209,8 +210,9 @@ QCoro::Task<std::optional<ConnectError>> AppModel::startTunnel(QString source, Q
         bypass << resolved;
     }
 
-    const QJsonObject xray = buildXray(server->json, settings_.directSites);
-    const QJsonObject singbox = buildSingbox(settings_, bypass);
+    QJsonObject xray = buildXray(server->json, settings_.directSites);
+    QJsonObject singbox = buildSingbox(settings_, bypass);
+    Helper::addStartSecrets(xray, singbox);
 
     QFuture<HelperResult> checkRun = QtConcurrent::run(&Helper::check);
     const HelperResult checked = co_await checkRun;
@@ -277,7 +279,7 @@ void AppModel::startTraffic() {
 }
 
 QCoro::Task<> AppModel::sampleTraffic() {
-    const auto totals = co_await trafficTotals();
+    const auto totals = co_await trafficTotals(Helper::controlSecret());
     if (!totals || !trafficTimer_) co_return;
     const QDateTime now = clock_.now();
     if (lastTotals_) {

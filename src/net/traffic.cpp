@@ -10,9 +10,11 @@
 
 namespace tessaro {
 
-QCoro::Task<std::optional<TrafficTotals>> trafficTotals() {
+QCoro::Task<std::optional<TrafficTotals>> trafficTotals(QString secret) {
     const QUrl url(QStringLiteral("http://%1:%2/connections").arg(QLatin1String(kCoreLoopback)).arg(kSingboxControlPort));
-    ReplyPtr reply(network().get(makeRequest(url, kTrafficTimeout, true)));
+    QNetworkRequest request = makeRequest(url, kTrafficTimeout, true);
+    if (!secret.isEmpty()) request.setRawHeader("Authorization", "Bearer " + secret.toUtf8());
+    ReplyPtr reply(network().get(request));
     co_await reply.get();
     if (isTransportError(*reply)) co_return std::nullopt;
     const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());

@@ -2,6 +2,7 @@
 // The cumulative byte counters of sing-box's control interface.
 
 #include <QCoro/QCoroTask>
+#include <QString>
 
 #include <chrono>
 #include <optional>
@@ -16,7 +17,8 @@ struct TrafficTotals {
 
 inline constexpr std::chrono::seconds kTrafficTimeout{1};
 
-// One reading of "/connections"; absent when sing-box does not answer with a JSON object.
-QCoro::Task<std::optional<TrafficTotals>> trafficTotals();
+// One reading of "/connections", sent with the control interface's `secret` when there is one;
+// absent when sing-box does not answer with a JSON object.
+QCoro::Task<std::optional<TrafficTotals>> trafficTotals(QString secret = {});
 
 } // namespace tessaro

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace tessaro::paths {
 namespace {
@@ -33,8 +34,19 @@ QString configDir() {
 QString appSupportDir() {
     const QString dir =
         xdgBase("XDG_DATA_HOME", ".local/share") + QLatin1Char('/') + QLatin1String(kAppFolder);
-    QDir().mkpath(dir);
+    makePrivateFolder(dir);
     return dir;
+}
+
+void makePrivateFolder(const QString &dir) {
+    QDir().mkpath(dir);
+    const QByteArray folder = QFile::encodeName(dir);
+    struct stat st {};
+    if (::lstat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    ::chmod(folder.constData(), 0700);
+    const QFileInfoList files = QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &file : files)
+        ::chmod(QFile::encodeName(file.filePath()).constData(), 0600);
 }
 
 QString logsDir() {

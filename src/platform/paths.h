@@ -11,8 +11,12 @@ namespace tessaro::paths {
 // $XDG_CONFIG_HOME/Tessaro (~/.config/Tessaro): settings, the token fallback file.
 QString configDir();
 // $XDG_DATA_HOME/Tessaro (~/.local/share/Tessaro): telegram.json and other kept files; created on
-// first use (a failure to create is left to later file operations to report).
+// first use as a private folder (see makePrivateFolder; a failure to create is left to later file
+// operations to report).
 QString appSupportDir();
+// Creates `dir` when missing and keeps it to its owner: the folder 0700, the files directly in it
+// 0600 (installations made with wider modes are tightened). Symbolic links are left alone.
+void makePrivateFolder(const QString &dir);
 // $XDG_STATE_HOME/Tessaro/logs (~/.local/state/Tessaro/logs): connect.log, tgws.log.
 QString logsDir();
 // The resources folder R (bin/ with the service, the cores and tgws; geo/ with the databases):

@@ -18,6 +18,8 @@ public:
     void remove(const QString &key) override;
 
 private:
+    void sync();
+
     QSettings settings_;
 };
 

@@ -67,6 +67,8 @@ void TgProxy::save() const {
     // Atomic replace: a torn file would cost the user the secret Telegram Desktop has stored.
     QSaveFile f(file_);
     if (!f.open(QIODevice::WriteOnly)) return;
+    // The proxy secret: the owner's alone (a new file would otherwise take its mode from the umask).
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     const QJsonObject o{{"enabled", config.enabled}, {"secret", config.secret}};
     f.write(jsonBytes(o));
     f.commit();

@@ -2,15 +2,19 @@
 
 #include "helper/helper.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace tessaro::test {
 namespace {
@@ -26,19 +30,37 @@ QByteArray readLine(int fd) {
     return line;
 }
 
+// Every program of these tests speaks to a service socket in its own temporary folder, never the
+// system's; the folder lets every user in (the impostor tests listen there as another user).
+const bool socketInTemporaryFolder = [] {
+    char tmpl[] = "/tmp/tessaro-helper-test.XXXXXX";
+    const std::string folder = ::mkdtemp(tmpl);
+    ::chmod(folder.c_str(), 0777);
+    ::setenv("TESSARO_SVC_SOCKET", (folder + "/svc.sock").c_str(), 1);
+    return true;
+}();
+
 } // namespace
+
+int listenOnServiceSocket() {
+    const QByteArray path = QFile::encodeName(Helper::serviceSocketPath());
+    ::unlink(path.constData());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.constData(), size_t(path.size()) + 1);
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 FakeService::FakeService(Behaviour serve)
     : serve_(std::move(serve)) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int one = 1;
-    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(Helper::kServicePort);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd_, 16) != 0)
-        ADD_FAILURE() << "the fake service cannot listen on port " << Helper::kServicePort;
+    fd_ = listenOnServiceSocket();
+    if (fd_ < 0)
+        ADD_FAILURE() << "the fake service cannot listen on " << Helper::serviceSocketPath().toStdString();
     thread_ = std::thread([this] {
         while (!stopping_) {
             pollfd p{fd_, POLLIN, 0};

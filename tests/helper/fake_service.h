@@ -1,6 +1,6 @@
 #pragma once
-// A stand-in for the service on 127.0.0.1:47811 (tests run in a private network namespace): every
-// connection's request line is recorded and handed to a behaviour that answers it, or does not.
+// A stand-in for the service on the service socket (a temporary path for the whole test program):
+// every connection's request line is recorded and handed to a behaviour that answers it, or does not.
 
 #include <QByteArray>
 
@@ -10,6 +10,9 @@
 #include <thread>
 
 namespace tessaro::test {
+
+// A listening socket at the service socket's path (replacing whatever was there); -1 on failure.
+int listenOnServiceSocket();
 
 class FakeService {
 public:

@@ -80,6 +80,7 @@ protected:
         setEnv("XDG_CONFIG_HOME", root_ + "/config"); // the command line's removal switches autostart off
         setEnv("TESSARO_STANDIN_START_SERVICE", "1");
         setEnv("TESSARO_PROBE_ENDPOINTS", "127.0.0.1:9=localhost"); // the service never probes outside
+        setEnv("TESSARO_CORE_USER", "daemon"); // an existing account: the user database is left alone
     }
 
     void TearDown() override {
@@ -165,6 +166,17 @@ TEST_F(InstallSandbox, InstallsFilesUnitAndAStartedService) {
         EXPECT_EQ(st->uid, 0u);
     }
 
+    // The folder is root's; the documents' folder is readable by the cores' group only.
+    const auto folder = statOf(sandbox_ + "/opt/tessaro");
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->mode, 0755u);
+    EXPECT_EQ(folder->uid, 0u);
+    const auto data = statOf(installed("data"));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->mode, 0750u);
+    EXPECT_EQ(data->uid, 0u);
+    EXPECT_EQ(data->gid, 1u) << "the group of the account daemon";
+
     QByteArray unit = readAll(TESSARO_SOURCE_DIR "/resources/tessaro-svc.service");
     unit.replace("@OWNER_UID@", QByteArray::number(::getuid()));
     EXPECT_EQ(readAll(unitFile()), unit);
@@ -201,6 +213,20 @@ TEST_F(InstallSandbox, SecondInstallReplacesEverythingAndLeavesOneUnit) {
     EXPECT_EQ(QDir(sandbox_ + "/units").entryList(QDir::Files),
               (QStringList{"other.service", "tessaro-svc.service"}));
     EXPECT_NE(readAll(sandbox_ + "/svc.pid"), firstPid) << "the old service was stopped, a new one started";
+    EXPECT_TRUE(Helper::check().hasValue());
+}
+
+// A symlink planted at the service folder's path would lead root to copy, chown and later write
+// wherever it points.
+TEST_F(InstallSandbox, SymlinkAtTheServiceFolderIsReplaced) {
+    const QString elsewhere = root_ + "/elsewhere";
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QFile::link(elsewhere, sandbox_ + "/opt/tessaro"));
+
+    ASSERT_TRUE(Helper::install().hasValue());
+    EXPECT_FALSE(QFileInfo(sandbox_ + "/opt/tessaro").isSymLink());
+    EXPECT_TRUE(QFileInfo(installed("tessaro-svc")).isFile());
+    EXPECT_TRUE(QDir(elsewhere).isEmpty()) << "something was written through the link";
     EXPECT_TRUE(Helper::check().hasValue());
 }
 
@@ -277,6 +303,7 @@ TEST_F(InstallSandbox, RemovalTakesTheServiceAndOnlyAMarkedInstallFolder) {
     EXPECT_TRUE(QFileInfo::exists(sandbox_ + "/units/other.service"));
     EXPECT_TRUE(QFileInfo::exists(app));
     EXPECT_TRUE(calls().contains("systemctl disable --now tessaro-svc"));
+    EXPECT_TRUE(calls().contains("userdel daemon")) << "the cores' account goes with the service";
     EXPECT_EQ(Helper::check().error().code, "service_missing") << "the service was stopped";
 
     // A self-contained install folder is removed with it, whatever its name holds.
@@ -310,7 +337,7 @@ TEST_F(InstallSandbox, CommandLineInstallsAndRemoves) {
 
     const CtlRun ping = tessaroctl({"svc", "ping"});
     EXPECT_EQ(ping.code, 0);
-    EXPECT_EQ(ping.out, "{\"ok\":true,\"version\":\"0.15.0\"}\n");
+    EXPECT_EQ(ping.out, "{\"ok\":true,\"version\":\"0.16.0\"}\n");
     const CtlRun status = tessaroctl({"svc", "status"});
     EXPECT_EQ(status.out, "{\"ok\":true,\"respawns\":0,\"running\":false}\n");
     const CtlRun takeExit = tessaroctl({"svc", "take-exit"});

@@ -11,6 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <grp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tessaro {
 namespace {
@@ -86,7 +91,7 @@ TEST(ServiceCall, NothingListeningIsMissingAtOnce) {
 }
 
 TEST(ServiceCheck, VersionMustBeTheBundledOne) {
-    ASSERT_EQ(Helper::bundledVersion(), "0.15.0");
+    ASSERT_EQ(Helper::bundledVersion(), "0.16.0");
     const struct {
         QJsonObject reply;
         QString expected;
@@ -105,10 +110,10 @@ TEST(ServiceCheck, VersionMustBeTheBundledOne) {
             << QJsonDocument(c.reply).toJson().toStdString() << " vs \"" << c.expected.toStdString() << '"';
 
     // And end to end: the reply of the service decides.
-    for (const auto &[reply, ok] : {std::pair{R"({"ok":true,"version":"0.15.0"})"
+    for (const auto &[reply, ok] : {std::pair{R"({"ok":true,"version":"0.16.0"})"
                                               "\n",
                                               true},
-                                    std::pair{R"({"ok":true,"version":"0.14.2"})"
+                                    std::pair{R"({"ok":true,"version":"0.15.0"})"
                                               "\n",
                                               false},
                                     std::pair{R"({"ok":true})"
@@ -121,6 +126,40 @@ TEST(ServiceCheck, VersionMustBeTheBundledOne) {
             EXPECT_EQ(result.error().code, "service_outdated");
         }
     }
+}
+
+// Another user holds the socket's path (it got there first, or after a crash) and answers like
+// the service: the client sends it nothing and reports the service missing, naming that user.
+TEST(ServiceCall, ImpostorAtTheSocketGetsNothing) {
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t impostor = ::fork();
+    if (impostor == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        const int fd = test::listenOnServiceSocket();
+        (void)!::write(report[1], "L", 1);
+        const int conn = fd < 0 ? -1 : ::accept(fd, nullptr, nullptr);
+        const QByteArray ping = R"({"ok":true,"version":"0.16.0"})"
+                                "\n";
+        (void)!::send(conn, ping.constData(), size_t(ping.size()), MSG_NOSIGNAL);
+        pollfd p{conn, POLLIN, 0};
+        char byte;
+        const bool received = ::poll(&p, 1, 3000) == 1 && ::recv(conn, &byte, 1, 0) == 1;
+        (void)!::write(report[1], received ? "R" : "-", 1);
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    char state = 0;
+    ASSERT_EQ(::read(report[0], &state, 1), 1);
+    const auto result = Helper::check();
+    ASSERT_FALSE(result.hasValue());
+    EXPECT_EQ(result.error().code, "service_missing");
+    EXPECT_TRUE(result.error().detail && result.error().detail->contains("65534"))
+        << result.error().detail->toStdString();
+    ASSERT_EQ(::read(report[0], &state, 1), 1);
+    EXPECT_EQ(state, '-') << "the impostor received the request";
+    ::close(report[0]);
+    ::waitpid(impostor, nullptr, 0);
 }
 
 TEST(ServiceStart, SendsBothDocumentsAsTextsOnOneLine) {
@@ -149,6 +188,11 @@ TEST(ServiceStart, FailureCarriesTheServiceText) {
     const auto result = Helper::start({}, {});
     ASSERT_FALSE(result.hasValue());
     EXPECT_EQ(result.error().code, "xray_not_started");
+
+    // A refused document names the key in the detail.
+    FakeService refusing(FakeService::reply(R"({"detail":"xray: reverse","error":"bad_config","ok":false})"
+                                            "\n"));
+    EXPECT_EQ(Helper::start({}, {}).error(), (HelperError{"bad_config", QStringLiteral("xray: reverse")}));
 }
 
 TEST(ServiceTakeExit, ReportOnlyWhenThereIsOne) {

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 namespace tessaro {
@@ -53,6 +55,35 @@ TEST_F(QSettingsStoreTest, JsonIsReadableInTheFile) {
     QFile file(fileName());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("a.com")) << "the value is kept as text, not encoded";
+}
+
+// Subscription sources carry server credentials: the folder and the file are the owner's alone,
+// for a new file and for one an earlier version left readable by everyone.
+TEST_F(QSettingsStoreTest, FolderAndFileAreTheOwnersAlone) {
+    const auto modeOf = [](const QString &path) {
+        struct stat st {};
+        ::stat(QFile::encodeName(path).constData(), &st);
+        return st.st_mode & 07777;
+    };
+    const QString folder = dir.path() + "/Tessaro";
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "earlier installation" : "new");
+        if (earlier) {
+            ::chmod(QFile::encodeName(folder).constData(), 0755);
+            ::chmod(QFile::encodeName(fileName()).constData(), 0644);
+            QFile other(folder + "/other");
+            ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+            other.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        }
+        QSettingsStore store;
+        EXPECT_EQ(modeOf(folder), 0700u);
+        if (earlier) {
+            EXPECT_EQ(modeOf(fileName()), 0600u) << "tightened on start";
+            EXPECT_EQ(modeOf(folder + "/other"), 0600u);
+        }
+        store.setData("sources", "vless://...");
+        EXPECT_EQ(modeOf(fileName()), 0600u);
+    }
 }
 
 TEST_F(QSettingsStoreTest, StringsAndRemoval) {

@@ -30,38 +30,37 @@ bool portOpen(std::uint16_t port) {
     return fd >= 0;
 }
 
-// A GET through the SOCKS5 port to 127.0.0.1:`port`; the whole response.
-std::string getThroughSocks(std::uint16_t port, const std::string &path) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(10808);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+struct Login {
+    std::string user, pass;
+};
+const Login login{"start-user", "start-password"}; // what the application adds for each start
+
+// A GET through the SOCKS5 port to 127.0.0.1:`port`, logging in when `as` is given; the whole
+// response, "" when the proxy refused or closed.
+std::string getThroughSocks(std::uint16_t port, const std::string &path, std::optional<Login> as = login) {
+    const int fd = connectLoopback(10808);
+    if (fd < 0) return "";
     timeval tv{10, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return "";
-    }
-    const unsigned char hello[] = {5, 1, 0};
-    const unsigned char connect[] = {5,
-                                     1,
-                                     0,
-                                     1,
-                                     127,
-                                     0,
-                                     0,
-                                     1,
-                                     static_cast<unsigned char>(port >> 8),
-                                     static_cast<unsigned char>(port & 0xff)};
-    unsigned char reply[10];
+    const auto sendBytes = [fd](const std::string &bytes) {
+        return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    };
+    const auto receive = [fd](std::size_t n) {
+        std::string bytes(n, '\0');
+        return ::recv(fd, bytes.data(), n, MSG_WAITALL) == static_cast<ssize_t>(n) ? bytes : std::string();
+    };
+    const char method = as ? 2 : 0;
+    bool ok = sendBytes(std::string{5, 1, method}) && receive(2) == std::string{5, method};
+    if (ok && as)
+        ok = sendBytes(std::string{1, static_cast<char>(as->user.size())} + as->user +
+                       static_cast<char>(as->pass.size()) + as->pass) &&
+             receive(2) == std::string{1, 0};
+    const std::string connect{
+        5, 1, 0, 1, 127, 0, 0, 1, static_cast<char>(port >> 8), static_cast<char>(port & 0xff)};
     std::string response;
-    if (::send(fd, hello, sizeof hello, MSG_NOSIGNAL) == 3 && ::recv(fd, reply, 2, MSG_WAITALL) == 2 &&
-        ::send(fd, connect, sizeof connect, MSG_NOSIGNAL) == 10 && ::recv(fd, reply, 10, MSG_WAITALL) == 10 &&
-        reply[1] == 0) {
-        const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                                    "\r\nConnection: close\r\n\r\n";
-        (void)!::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    if (ok && sendBytes(connect) && receive(10).substr(0, 2) == std::string{5, 0}) {
+        sendBytes("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                  "\r\nConnection: close\r\n\r\n");
         char buffer[4096];
         ssize_t n;
         while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
@@ -130,7 +129,10 @@ std::string clientDocument() {
          Json::array({{{"listen", "127.0.0.1"},
                        {"port", 10808},
                        {"protocol", "socks"},
-                       {"settings", {{"udp", true}}},
+                       {"settings",
+                        {{"udp", true},
+                         {"auth", "password"},
+                         {"accounts", Json::array({{{"user", login.user}, {"pass", login.pass}}})}}},
                        {"sniffing", {{"enabled", true}, {"destOverride", {"http", "tls", "quic"}}}}},
                       {{"listen", "127.0.0.1"}, {"port", 10809}, {"protocol", "http"}}})},
         {"outbounds",
@@ -179,6 +181,10 @@ TEST(EndToEnd, HttpThroughV2rayAsTheXrayCoreReachesTheServer) {
         EXPECT_EQ(getThroughSocks(port, "/connections"), "") << port;
     EXPECT_EQ(formerServicePort.accepted(), 0);
     EXPECT_TRUE(getThroughSocks(internet.port(), "/still-open").starts_with("HTTP/1.1 200 OK"));
+
+    // Without the start's login, or with another, the tunnel is closed to other local users.
+    EXPECT_EQ(getThroughSocks(internet.port(), "/no-login", std::nullopt), "");
+    EXPECT_EQ(getThroughSocks(internet.port(), "/wrong-login", Login{login.user, "guess"}), "");
 
     EXPECT_EQ(call({{"cmd", "stop"}}), (Json{{"ok", true}}));
     EXPECT_FALSE(portOpen(10808));

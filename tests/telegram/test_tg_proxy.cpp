@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -167,6 +168,12 @@ TEST_F(TgProxyTest, SaveWritesTheSwitch) {
     proxy.save();
     EXPECT_EQ(TgProxy().config.enabled, true);
     EXPECT_FALSE(QFile::exists(configFile() + ".tmp"));
+    // The proxy secret and its folder are the owner's alone.
+    EXPECT_EQ(QFile::permissions(configFile()),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    EXPECT_EQ(QFile::permissions(QFileInfo(configFile()).absolutePath()),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser |
+                  QFile::ExeUser);
 }
 
 TEST_F(TgProxyTest, SpawnRunsTheProxyWithItsCommandLine) {
