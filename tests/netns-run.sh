@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs a test program in private network, PID and mount namespaces with only loopback up, so the
-# product's fixed ports (47811, 10808, 10809, 9090, 1443) never collide, nothing can leave the
+# product's fixed ports (10808, 10809, 9090, 1443) never collide, nothing can leave the
 # machine, and the `pkill` of cores and proxies run by the code under test reaches only this test's
 # processes. Exit 77 (ctest: skipped) where namespaces cannot be made.
 if ! unshare -n -p -f -m --mount-proc true 2>/dev/null; then
