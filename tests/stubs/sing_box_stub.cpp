@@ -3,15 +3,26 @@
 // /connections answers growing {"downloadTotal":N,"uploadTotal":M}. Prints coloured log lines.
 // STUB_SINGBOX_FAIL=tun_slow ends after STUB_SINGBOX_EXIT_AFTER_MS (default 500) with sing-box's
 // "open interface take too much time" start error. Other switches: see stub_core.h (prefix STUB_SINGBOX_).
+// Like the real one, it creates its TUN device and reads other users' process tables for
+// per-program matching, and fails with sing-box's FATAL line when its privileges do not allow that.
 
 #include "stub_core.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/if_tun.h>
+#include <net/if.h>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -42,6 +53,57 @@ void control(int client) {
     stub::sendAll(client, "HTTP/1.1 " + status + "\r\nContent-Type: application/json\r\nContent-Length: " +
                               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
     ::close(client);
+}
+
+bool hasTun(const nlohmann::json &doc) {
+    const auto inbounds = doc.value("inbounds", nlohmann::json::array());
+    return std::any_of(inbounds.begin(), inbounds.end(), [](const nlohmann::json &in) {
+        return in.is_object() && in.value("type", "") == "tun";
+    });
+}
+
+// Whether /dev/net/tun is open to every user, as udev sets it up on a desktop system (some
+// containers keep it root's).
+bool tunDeviceOpenToAll() {
+    struct stat st {};
+    return ::stat("/dev/net/tun", &st) == 0 && (st.st_mode & 0006) == 0006;
+}
+
+// What the real one does with its privileges, so that it fails here as it would there: a TUN
+// inbound creates the device and brings it up (where the device is open to all); per-program
+// matching reads the socket links of other users' processes (here the namespace's first process,
+// root's). The error text, or nullopt.
+std::optional<std::string> privilegedStart(const nlohmann::json &doc) {
+    if (hasTun(doc) && tunDeviceOpenToAll()) {
+        const int tun = ::open("/dev/net/tun", O_RDWR | O_CLOEXEC);
+        ifreq ifr{};
+        ifr.ifr_flags = IFF_TUN | IFF_NO_PI;
+        std::strcpy(ifr.ifr_name, "tessaro%d");
+        if (tun < 0 || ::ioctl(tun, TUNSETIFF, &ifr) != 0)
+            return std::string("start inbound/tun[tun-in]: configure tun interface: ") + std::strerror(errno);
+        const int control = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        ifr.ifr_flags = IFF_UP;
+        const bool up = ::ioctl(control, SIOCSIFFLAGS, &ifr) == 0;
+        const int error = errno;
+        ::close(control);
+        if (!up) return std::string("start inbound/tun[tun-in]: set interface up: ") + std::strerror(error);
+        // The device lives as long as this descriptor: until the process ends.
+    }
+    if (doc.value("/route/find_process"_json_pointer, false)) {
+        const std::string fds = "/proc/1/fd";
+        DIR *dir = ::opendir(fds.c_str());
+        if (dir == nullptr) return "initialize process searcher: open " + fds + ": " + std::strerror(errno);
+        bool read = false;
+        while (const dirent *entry = ::readdir(dir)) {
+            char target[256];
+            if (entry->d_name[0] == '.') continue;
+            read = read || ::readlink((fds + "/" + entry->d_name).c_str(), target, sizeof target) >= 0;
+        }
+        const int error = errno;
+        ::closedir(dir);
+        if (!read) return "initialize process searcher: readlink " + fds + ": " + std::strerror(error);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -88,6 +150,10 @@ int main(int argc, char **argv) {
         if (!b.quiet) stub::print(logLine("36", "INFO", text), true);
     };
     info("network: updated default interface eth0, index 2");
+    if (const auto error = privilegedStart(doc)) {
+        stub::print(logLine("31", "FATAL", "start service: " + *error), true);
+        return 1;
+    }
     std::string controller;
     if (const auto api = doc.find("experimental"); api != doc.end() && api->is_object())
         controller = api->value("/clash_api/external_controller"_json_pointer, "");

@@ -263,6 +263,7 @@ std::string xrayDocument() {
 std::string singboxDocument() {
     return Json{
         {"inbounds", Json::array({{{"type", "tun"}, {"tag", "tun-in"}}})},
+        {"route", {{"find_process", true}, {"auto_detect_interface", true}}},
         {"outbounds", Json::array({{{"type", "socks"}, {"server", "127.0.0.1"}, {"server_port", 10808}}})}}
         .dump();
 }
