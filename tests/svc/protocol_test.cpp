@@ -210,7 +210,8 @@ TEST(Protocol, ServesOnlyRootAndTheOwner) {
 TEST(Protocol, OtherUsersAreRefusedBeforeTheySendAnything) {
     ServiceRun run;
     widenSocket();
-    const int baseThreads = run.threads();
+    const int baseThreads = 4; // main, listener, exit monitor, watchdog
+    ASSERT_TRUE(waitUntil([&] { return run.threads() == baseThreads; }, 5s));
     // The refusal arrives, and the connection ends, while the client has sent nothing and keeps
     // its side open: nothing of a refused peer is read or waited for.
     const int code = runAs(otherUid, [] {

@@ -18,12 +18,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-mode_t modeOf(const std::string &path) {
-    struct stat st {};
-    ::stat(path.c_str(), &st);
-    return st.st_mode & 07777;
-}
-
 TEST(Supervision, StartLaunchesBothCoresWithTheirDocuments) {
     HttpServer internet;
     ServiceOptions options;
