@@ -354,7 +354,7 @@ private:
     QCoro::Task<> sampleTraffic();
     QCoro::Task<> checkExit();
     QCoro::Task<> stopService();
-    QCoro::Task<std::optional<ConnectError>> startTunnel(QString source, QStringList &steps,
+    QCoro::Task<std::optional<ConnectError>> startTunnel(QString source, ServerPtr &chosen, QStringList &steps,
                                                          QElapsedTimer &t0);
     QCoro::Task<> pingAfterConnect();
 

@@ -193,6 +193,63 @@ TEST_F(Connect, FailuresStopTheServiceAndExplain) {
     }
 }
 
+// Puts a stand-in nmcli running `script` first on PATH until the end of the scope.
+class FakeNmcli {
+public:
+    explicit FakeNmcli(const QByteArray &script)
+        : path_(qgetenv("PATH")) {
+        const QString bin = modelTestEnv->path() + QStringLiteral("/slowbin");
+        QDir().mkpath(bin);
+        QFile file(bin + "/nmcli");
+        file.open(QIODevice::WriteOnly);
+        file.write("#!/bin/sh\n" + script + "\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", bin.toUtf8() + ':' + path_);
+    }
+    ~FakeNmcli() { qputenv("PATH", path_); }
+
+private:
+    QByteArray path_;
+};
+
+TEST_F(Connect, AttemptKeepsTheServerItStartedWith) {
+    // The look for other VPNs comes after the server is chosen: a slow one holds the attempt there.
+    FakeNmcli slow("sleep 1");
+    harness::ServiceRun service(serviceWith(withInternet(internet)));
+    struct Case {
+        const char *name;
+        std::function<QCoro::Task<>(AppModel &)> meanwhile;
+    };
+    const Case cases[] = {
+        {"signing out", [](AppModel &m) { return m.logout(); }},
+        {"switching subscription", [](AppModel &m) { return m.selectSub(QStringLiteral("ACCOUNT")); }},
+        {"choosing another server", [](AppModel &m) { return m.chooseServer(QStringLiteral("S1")); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryStore local;
+        LocalSub::save(local,
+                       {LocalSub{"l", "Local", QStringLiteral("links:") + vlessLinks(2, "127.0.0.1", 9), 1}});
+        Settings{{}, {}, QStringLiteral("S2")}.save(local);
+        QFile::remove(AppModel::connectLogPath());
+        ModelRun model(local);
+        auto connecting = model->connect();
+        ASSERT_TRUE(waitFor([&] { return model->servers().size() == 2; }));
+        QTest::qWait(200);
+        run(c.meanwhile(*model));
+        run(std::move(connecting));
+        ASSERT_EQ(model->vpnState(), State::on) << model->vpnError().toStdString();
+        const QStringList log = logLines();
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log[0].contains(QStringLiteral(" OK S2: "))) << log[0].toStdString();
+        EXPECT_NE(harness::readText(service.folder() + "/data/xray.json")
+                      .find("00000000-0000-4000-8000-000000000002"),
+                  std::string::npos);
+        run(model->disconnect());
+    }
+}
+
 // A private session bus for the switch signals.
 class SessionBus {
 public:
