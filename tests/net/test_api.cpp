@@ -21,9 +21,13 @@ Answer json(int status, const std::string &body) {
     return a;
 }
 
-QJsonObject bodyOf(const SeenRequest &r) { return QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object(); }
+QJsonObject bodyOf(const SeenRequest &r) {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object();
+}
 
-std::optional<QString> storedToken() { return run(secretStore().read(QString::fromLatin1(kTokenKey))); }
+std::optional<QString> storedToken() {
+    return run(secretStore().read(QString::fromLatin1(kTokenKey)));
+}
 
 class Api : public ::testing::Test {
 protected:
@@ -61,10 +65,14 @@ TEST_F(Api, FailureRules) {
         ApiError error;
     };
     const Case cases[] = {
-        {"ok false with reason", json(200, R"({"ok": false, "reason": "key_taken"})"), {"key_taken", 200, {}}},
+        {"ok false with reason",
+         json(200, R"({"ok": false, "reason": "key_taken"})"),
+         {"key_taken", 200, {}}},
         {"ok false alone", json(200, R"({"ok": false})"), {"error", 200, {}}},
         {"404 html", json(404, "<html>gone</html>"), {"error", 404, {}}},
-        {"reason and message", json(429, R"({"reason": "rate_limited", "message": "wait"})"), {"rate_limited", 429, "wait"}},
+        {"reason and message",
+         json(429, R"({"reason": "rate_limited", "message": "wait"})"),
+         {"rate_limited", 429, "wait"}},
         {"mistyped members", json(500, R"({"reason": 5, "message": []})"), {"error", 500, {}}},
         {"401", json(401, R"({"reason": "unauthorized"})"), {"unauthorized", 401, {}}},
     };
@@ -76,7 +84,8 @@ TEST_F(Api, FailureRules) {
     }
     site.on("POST", "/api/auth/attach", json(200, R"({"ok": true})"));
     EXPECT_FALSE(run(API::attachKey(QStringLiteral("QD-AAAA-BBBB-CCCC"))));
-    EXPECT_EQ(bodyOf(site.requestsTo("/api/auth/attach").back()), (QJsonObject{{"key", "QD-AAAA-BBBB-CCCC"}}));
+    EXPECT_EQ(bodyOf(site.requestsTo("/api/auth/attach").back()),
+              (QJsonObject{{"key", "QD-AAAA-BBBB-CCCC"}}));
 
     setWebOrigin("http://127.0.0.1:" + std::to_string(refusedPort()));
     const auto offline = run(API::me());
@@ -95,7 +104,8 @@ TEST(ApiErrorText, ByReasonAlone) {
         {"whatever", "Что-то пошло не так. Попробуйте ещё раз."},
     };
     for (const auto &[reason, text] : cases)
-        EXPECT_EQ((ApiError{QString::fromUtf8(reason), 404, QStringLiteral("detail")}.text()), QString::fromUtf8(text));
+        EXPECT_EQ((ApiError{QString::fromUtf8(reason), 404, QStringLiteral("detail")}.text()),
+                  QString::fromUtf8(text));
 }
 
 TEST_F(Api, MeDecodesOptionalKeysAndRejectsMissingRequiredOnes) {
@@ -112,7 +122,7 @@ TEST_F(Api, MeDecodesOptionalKeysAndRejectsMissingRequiredOnes) {
     EXPECT_EQ(Me::fromJson(me->toJson()), *me);
 
     const char *broken[] = {
-        R"({"login": "u", "role": "user", "subs": [{"key": "QD-1", "sub": "s"}]})",  // no "blocked"
+        R"({"login": "u", "role": "user", "subs": [{"key": "QD-1", "sub": "s"}]})", // no "blocked"
         R"({"login": "u", "role": "user", "subs": [{"key": "QD-1", "sub": "s", "blocked": "no"}]})",
         R"({"login": "u", "subs": []})",
         R"({"login": "u", "role": "user", "subs": [], "email": 5})",
@@ -134,7 +144,8 @@ TEST_F(Api, History) {
         {R"({"orders": null})", 0},
         {R"({"orders": [{"id": "o1", "when": 1, "plan": "m1", "amount": 199, "method": "card", "status": "paid"},
                         {"id": "o2", "when": 2, "plan": "y1", "amount": 1.5, "method": "sbp", "status": "pending",
-                         "promo": "P"}]})", 2},
+                         "promo": "P"}]})",
+         2},
     };
     for (const auto &[body, count] : cases) {
         site.on("GET", "/api/account/history", json(200, body));
@@ -147,7 +158,8 @@ TEST_F(Api, History) {
 }
 
 TEST_F(Api, SignInLink) {
-    site.on("POST", "/api/app/link/start", json(200, R"({"code": "123456", "secret": "s+/&=", "url": "https://w/x"})"));
+    site.on("POST", "/api/app/link/start",
+            json(200, R"({"code": "123456", "secret": "s+/&=", "url": "https://w/x"})"));
     const auto start = run(API::linkStart());
     ASSERT_TRUE(start);
     EXPECT_EQ(*start, (LinkStart{"123456", "s+/&=", "https://w/x"}));
@@ -164,13 +176,35 @@ TEST_F(Api, SignInLink) {
 }
 
 TEST_F(Api, SettingsSync) {
-    site.on("POST", "/api/app/settings",
-            json(200, R"({"settings": {"sites": ["a.ru"], "apps": {"linux": ["steam"], "mac": ["X"]}, "updatedAt": 7}})"));
+    site.on(
+        "POST", "/api/app/settings",
+        json(
+            200,
+            R"({"settings": {"sites": ["a.ru"], "apps": {"linux": ["steam"], "mac": ["X"]}, "updatedAt": 7}})"));
     const auto saved = run(API::saveAppSettings({QStringLiteral("a.ru")}, {QStringLiteral("steam")}));
     ASSERT_TRUE(saved);
     EXPECT_EQ(*saved, (RemoteSettings{{"a.ru"}, QStringList{"steam"}, 7}));
-    EXPECT_EQ(bodyOf(only("/api/app/settings")),
-              (QJsonObject{{"platform", "linux"}, {"sites", QJsonArray{"a.ru"}}, {"apps", QJsonArray{"steam"}}}));
+    EXPECT_EQ(
+        bodyOf(only("/api/app/settings")),
+        (QJsonObject{{"platform", "linux"}, {"sites", QJsonArray{"a.ru"}}, {"apps", QJsonArray{"steam"}}}));
+}
+
+TEST_F(Api, CutOffAnswersAreNetworkFailures) {
+    // A 200 whose body breaks off would otherwise decode as an empty copy saved at time 0.
+    Answer cut = json(
+        200, R"({"settings": {"sites": ["a.ru", "b.ru"], "apps": {"linux": ["steam"]}, "updatedAt": 7}})");
+    cut.closeHalfway = true;
+    site.on("POST", "/api/app/settings", cut);
+    const auto saved = run(API::saveAppSettings({QStringLiteral("a.ru")}, {}));
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error(), (ApiError{"network", 0, {}}));
+
+    cut.body =
+        R"({"code": "Ab12", "secret": "S", "url": "https://w/lk?link=Ab12", "padding": "............"})";
+    site.on("POST", "/api/app/link/start", cut);
+    const auto started = run(API::linkStart());
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.error().text(), QStringLiteral("Нет связи с сервером. Проверьте интернет."));
 }
 
 TEST(Remote, EveryMissingOrMistypedPartFallsBack) {
@@ -181,9 +215,11 @@ TEST(Remote, EveryMissingOrMistypedPartFallsBack) {
         {R"({"settings": []})", none},
         {R"({"settings": {"apps": {"mac": ["X"]}}})", none},
         {R"({"settings": {"sites": ["a", 1], "apps": {"linux": "steam"}, "updatedAt": "7"}})", none},
-        {R"({"settings": {"sites": ["a"], "apps": {"linux": []}, "updatedAt": 1.5}})", {{"a"}, QStringList{}, 1.5}},
+        {R"({"settings": {"sites": ["a"], "apps": {"linux": []}, "updatedAt": 1.5}})",
+         {{"a"}, QStringList{}, 1.5}},
     };
-    for (const auto &[body, expected] : cases) EXPECT_EQ(API::remote(body), expected) << body;
+    for (const auto &[body, expected] : cases)
+        EXPECT_EQ(API::remote(body), expected) << body;
 }
 
 TEST_F(Api, WebUrlAndLogoutNeverFail) {
@@ -191,7 +227,8 @@ TEST_F(Api, WebUrlAndLogoutNeverFail) {
     EXPECT_EQ(run(API::webURL(QStringLiteral("/plans/m1"))), QStringLiteral("https://w/login?t=1"));
     EXPECT_EQ(bodyOf(only("/api/app/web-login")), (QJsonObject{{"next", "/plans/m1"}}));
     site.on("POST", "/api/app/web-login", json(200, R"({"link": "x"})"));
-    EXPECT_EQ(run(API::webURL(QStringLiteral("/plans/m1"))), QString::fromStdString(site.origin()) + "/plans/m1");
+    EXPECT_EQ(run(API::webURL(QStringLiteral("/plans/m1"))),
+              QString::fromStdString(site.origin()) + "/plans/m1");
 
     run(secretStore().write(QString::fromLatin1(kTokenKey), QStringLiteral("T0K")));
     site.on("POST", "/api/auth/logout", json(200, "{}"));
