@@ -59,6 +59,7 @@ QString subsSignature(const QList<Sub> &subs) {
 
 QCoro::Task<> AppModel::storeToken(std::optional<QString> token) {
     token_ = token;
+    API::setToken(token);
     if (token)
         co_await secretStore().write(QString::fromLatin1(kTokenKey), *token);
     else
@@ -150,8 +151,7 @@ QCoro::Task<> AppModel::loadMe(int attempt) {
     if (me) {
         setMe(*me);
         setRealSubs(me->subs);
-        store_.setData(QString::fromLatin1(keys::meCache),
-                       jsonBytes(me->toJson()));
+        store_.setData(QString::fromLatin1(keys::meCache), jsonBytes(me->toJson()));
         loadServers(false);
         spawn(syncSettings());
         co_return;

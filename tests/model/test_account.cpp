@@ -18,7 +18,8 @@ double future(int days) {
 }
 
 std::optional<QString> storedToken() {
-    return run(secretStore().read(QString::fromLatin1(kTokenKey)));
+    const SecretRead read = run(secretStore().read(QString::fromLatin1(kTokenKey)));
+    return read ? *read : QStringLiteral("(unreadable)");
 }
 
 QJsonObject remoteJson(QStringList sites, std::optional<QStringList> apps, double updatedAt) {
@@ -181,6 +182,37 @@ TEST_F(Account, ExpiredTokenSignsOutSilently) {
     EXPECT_FALSE(store.values.contains("meCache"));
     EXPECT_EQ(storedToken(), std::nullopt);
     EXPECT_FALSE(model->hasToast());
+}
+
+// A keyring that cannot be read (locked, its prompt dismissed, its daemon restarting).
+class LockedKeyring : public SecretStore {
+public:
+    QCoro::Task<SecretRead> read(QString) override { co_return unexpected(SecretError::unreadable()); }
+    QCoro::Task<> write(QString, QString) override { co_return; }
+    QCoro::Task<> remove(QString) override {
+        ++removals;
+        co_return;
+    }
+    int removals = 0;
+};
+
+TEST_F(Account, UnreadableKeyringKeepsTheAccount) {
+    Answer me = jsonAnswer(200, meJson({subJson("A", url("/sub/a"), future(30))}));
+    me.bearer = kToken.toStdString();
+    site.on("GET", "/api/auth/me", me);
+    store.setData("meCache", QJsonDocument(meJson({subJson("A", url("/sub/a"), future(30))})).toJson());
+    ModelRun model(store, kToken);
+    auto keyring = std::make_unique<LockedKeyring>();
+    const LockedKeyring &locked = *keyring;
+    setSecretStore(std::move(keyring));
+    EXPECT_EQ(run(AppModel::storedToken()), std::nullopt); // this run only; nothing is removed
+    run(model->loadMe(0));
+    EXPECT_TRUE(model->signedIn());
+    EXPECT_TRUE(model->me().has_value());
+    EXPECT_TRUE(store.values.contains("meCache"));
+    EXPECT_EQ(locked.removals, 0);
+    EXPECT_EQ(site.requestsTo("/api/auth/me").back().header("Authorization"), "Bearer T0K");
+    setSecretStore(std::make_unique<FileSecretStore>(modelTestEnv->path() + QStringLiteral("/secrets")));
 }
 
 TEST_F(Account, RefreshNoticesPurchaseAndRenewal) {

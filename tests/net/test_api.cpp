@@ -26,7 +26,13 @@ QJsonObject bodyOf(const SeenRequest &r) {
 }
 
 std::optional<QString> storedToken() {
-    return run(secretStore().read(QString::fromLatin1(kTokenKey)));
+    const SecretRead read = run(secretStore().read(QString::fromLatin1(kTokenKey)));
+    return read ? *read : QStringLiteral("(unreadable)");
+}
+
+void signIn(const QString &token) {
+    run(secretStore().write(QString::fromLatin1(kTokenKey), token));
+    API::setToken(token);
 }
 
 class Api : public ::testing::Test {
@@ -34,6 +40,7 @@ protected:
     void SetUp() override {
         setWebOrigin(site.origin());
         run(secretStore().remove(QString::fromLatin1(kTokenKey)));
+        API::setToken(std::nullopt);
     }
     SeenRequest only(const std::string &path) const {
         const auto seen = site.requestsTo(path);
@@ -46,8 +53,10 @@ protected:
 
 TEST_F(Api, HeadersWithAndWithoutToken) {
     site.on("GET", "/api/app/settings", json(200, "{}"));
+    // The token sent is the one handed over, not whatever the secret store holds.
+    run(secretStore().write(QString::fromLatin1(kTokenKey), QStringLiteral("OLD")));
     ASSERT_TRUE(run(API::request(QStringLiteral("/api/app/settings"), QStringLiteral("GET"))));
-    run(secretStore().write(QString::fromLatin1(kTokenKey), QStringLiteral("T0K")));
+    API::setToken(QStringLiteral("T0K"));
     ASSERT_TRUE(run(API::request(QStringLiteral("/api/app/settings"), QStringLiteral("GET"))));
 
     const auto seen = site.requestsTo("/api/app/settings");
@@ -230,16 +239,18 @@ TEST_F(Api, WebUrlAndLogoutNeverFail) {
     EXPECT_EQ(run(API::webURL(QStringLiteral("/plans/m1"))),
               QString::fromStdString(site.origin()) + "/plans/m1");
 
-    run(secretStore().write(QString::fromLatin1(kTokenKey), QStringLiteral("T0K")));
+    signIn(QStringLiteral("T0K"));
     site.on("POST", "/api/auth/logout", json(200, "{}"));
     run(API::logout());
     EXPECT_EQ(only("/api/auth/logout").header("Authorization"), "Bearer T0K");
     EXPECT_FALSE(storedToken());
+    run(API::webURL(QStringLiteral("/plans/m1")));
+    EXPECT_FALSE(site.requestsTo("/api/app/web-login").back().hasHeader("Authorization"));
 
     const std::string offline = "http://127.0.0.1:" + std::to_string(refusedPort());
     setWebOrigin(offline);
     EXPECT_EQ(run(API::webURL(QStringLiteral("/plans/y1"))), QString::fromStdString(offline) + "/plans/y1");
-    run(secretStore().write(QString::fromLatin1(kTokenKey), QStringLiteral("T0K")));
+    signIn(QStringLiteral("T0K"));
     run(API::logout());
     EXPECT_FALSE(storedToken());
 }
