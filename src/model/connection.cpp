@@ -3,6 +3,7 @@
 #include "app_model.h"
 
 #include "core/core_config.h"
+#include "core/format.h"
 #include "helper/helper.h"
 #include "net/probes.h"
 #include "net/subscription_fetch.h"
@@ -310,7 +311,7 @@ QCoro::Task<> AppModel::checkExit() {
     assign(vpnError_,
            QStringLiteral("VPN остановился (") +
                (core.isString() ? core.toString() : QStringLiteral("ядро")) + QStringLiteral("). ") +
-               last.left(kExitLineChars),
+               leftCharacters(last, kExitLineChars),
            &AppModel::vpnErrorChanged);
 }
 

@@ -341,6 +341,24 @@ TEST_F(Account, SyncMergesFirstThenFollowsNewerCopies) {
          {},
          false,
          "5"},
+        {"a time with a fraction is kept as sent",
+         "3",
+         {"a.example"},
+         {},
+         remoteJson({"b.example"}, QStringList{}, 1712345678901.5),
+         {"b.example"},
+         {},
+         false,
+         "1712345678901.5"},
+        {"the same fractional time changes nothing",
+         "1712345678901.5",
+         {"a.example"},
+         {},
+         remoteJson({"b.example"}, QStringList{}, 1712345678901.5),
+         {"a.example"},
+         {},
+         false,
+         "1712345678901.5"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -362,6 +380,17 @@ TEST_F(Account, SyncMergesFirstThenFollowsNewerCopies) {
         run(model->syncSettings()); // within 30 s: no second download
         EXPECT_EQ(web.requestsTo("/api/app/settings").size(), c.uploads ? 2u : 1u);
     }
+}
+
+TEST_F(Account, AccountCopyIsDownloadedAgainOnceThirtySecondsHavePassed) {
+    store.setString("settingsSyncedAt", "5");
+    ModelRun model(store, kToken, 10.0); // 30 s take 3 s
+    const QDateTime first = model->clock().now();
+    run(model->syncSettings());
+    ASSERT_EQ(site.requestsTo("/api/app/settings").size(), 1u);
+    ASSERT_TRUE(waitFor([&] { return first.msecsTo(model->clock().now()) >= 30'300; }));
+    run(model->syncSettings());
+    EXPECT_EQ(site.requestsTo("/api/app/settings").size(), 2u);
 }
 
 TEST_F(Account, DirtyListsWinOverTheAccountCopy) {

@@ -63,12 +63,20 @@ std::string newRelease() {
 
 TEST(IsNewer, NumericPositionByPosition) {
     const std::tuple<const char *, const char *, bool> cases[] = {
-        {"1.5.4", "1.5.4", false},  {"1.5.5", "1.5.4", true},
-        {"1.6", "1.5.4", true},     {"2.0.0", "1.5.4", true},
-        {"1.5.3", "1.5.4", false},  {"1.10", "1.9", true},
-        {"1.5.4.1", "1.5.4", true}, {"1.5.4.0", "1.5.4", false},
-        {"1..6", "1.5", true},      {"1.x.9", "1.0.8", true},
+        {"1.5.4", "1.5.4", false},
+        {"1.5.5", "1.5.4", true},
+        {"1.6", "1.5.4", true},
+        {"2.0.0", "1.5.4", true},
+        {"1.5.3", "1.5.4", false},
+        {"1.10", "1.9", true},
+        {"1.5.4.1", "1.5.4", true},
+        {"1.5.4.0", "1.5.4", false},
+        {"1..6", "1.5", true},
+        {"1.x.9", "1.0.8", true},
         {"", "0", false},
+        // Pieces beyond 32 bits still compare as numbers.
+        {"1.3000000000", "1.2", true},
+        {"1.2", "1.4294967297", false},
     };
     for (const auto &[a, b, newer] : cases)
         EXPECT_EQ(Updater::isNewer(QString::fromUtf8(a), QString::fromUtf8(b)), newer) << a << " vs " << b;
