@@ -285,6 +285,60 @@ TEST_F(Account, ListChangesUploadOnceAfterAPause) {
     EXPECT_EQ(store.string("settingsDirty"), "false");
 }
 
+TEST_F(Account, FailedUploadKeepsTheListsDirty) {
+    site.on("POST", "/api/app/settings", jsonAnswer(500, {}));
+    ModelRun model(store, kToken, 10.0); // the 1-second pause takes 100 ms
+    run(model->addSite(QStringLiteral("one.example")));
+    ASSERT_TRUE(waitFor([&] { return !site.requestsTo("/api/app/settings").empty(); }));
+    QTest::qWait(100);
+    EXPECT_EQ(store.string("settingsDirty"), "true");
+    EXPECT_EQ(store.string("settingsSyncedAt"), "");
+}
+
+TEST_F(Account, AttachingAKeyReloadsTheAccount) {
+    store.setData("meCache", QJsonDocument(meJson({})).toJson());
+    ModelRun model(store, kToken);
+    const QString key = QStringLiteral("QD-ABCD-EFGH-JK12");
+    struct Case {
+        const char *name;
+        QJsonObject answer;
+        int status;
+        std::optional<QString> message;
+    };
+    const Case cases[] = {
+        {"unknown key",
+         {{"ok", false}, {"reason", "not_found"}},
+         404,
+         QStringLiteral("Такой ключ не найден.")},
+        {"someone else's",
+         {{"ok", false}, {"reason", "key_taken"}},
+         409,
+         QStringLiteral("Этот ключ уже привязан к другому аккаунту.")},
+        {"too many tries",
+         {{"reason", "rate_limited"}},
+         429,
+         QStringLiteral("Слишком много попыток. Подождите минуту.")},
+        {"server failure", {}, 500, QStringLiteral("Что-то пошло не так. Попробуйте ещё раз.")},
+    };
+    serveMe({});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        site.on("POST", "/api/auth/attach", jsonAnswer(c.status, c.answer));
+        EXPECT_EQ(run(model->addKey(key.toLower())), c.message);
+        EXPECT_EQ(model->tab(), AppModel::Tab::vpn);
+    }
+    EXPECT_TRUE(site.requestsTo("/api/auth/me").empty());
+
+    site.on("POST", "/api/auth/attach", jsonAnswer(200, {{"ok", true}}));
+    serveMe({subJson("A", url("/sub/a"), future(30))});
+    EXPECT_EQ(run(model->addKey(key.toLower())), std::nullopt);
+    EXPECT_EQ(bodyOf(site.requestsTo("/api/auth/attach").back()), (QJsonObject{{"key", key}}));
+    EXPECT_EQ(site.requestsTo("/api/auth/me").size(), 1u);
+    ASSERT_EQ(model->realSubs().size(), 1);
+    EXPECT_EQ(model->tab(), AppModel::Tab::subs);
+    EXPECT_EQ(model->toastText(), QStringLiteral("Подписка перенесена в аккаунт"));
+}
+
 TEST_F(Account, SyncMergesFirstThenFollowsNewerCopies) {
     struct Case {
         const char *name;
