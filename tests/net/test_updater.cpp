@@ -10,6 +10,7 @@
 
 #include "platform/paths.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 using namespace tessaro;
 using namespace tessaro::testing;
@@ -256,6 +258,57 @@ void runScript(const QString &script) {
     QProcess sh;
     sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
     ASSERT_TRUE(sh.waitForFinished(20000));
+}
+
+// Runs only as the copy of this program that InstallReplacesItsCopyAndQuits starts inside a portable
+// install folder: the whole update, then the event loop until the application is asked to quit.
+TEST(UpdateInstall, CopyInAnInstallFolder) {
+    const QString url = qEnvironmentVariable("TESSARO_TEST_INSTALL_URL");
+    if (url.isEmpty()) GTEST_SKIP() << "runs as the copy started by InstallReplacesItsCopyAndQuits";
+    // The unpacked release must outlive this process: it goes where the starting test says.
+    qputenv("XDG_RUNTIME_DIR", qgetenv("TESSARO_TEST_INSTALL_TEMP"));
+    const UpdateInfo release{QStringLiteral("1.6.0"), url, qEnvironmentVariable("TESSARO_TEST_INSTALL_SHA")};
+    ASSERT_EQ(run(Updater::install(release, [](const QString &) {})), std::nullopt);
+    QTimer::singleShot(15000, [] { QCoreApplication::exit(3); }); // never asked to quit: a hang bound
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+TEST_F(Update, InstallReplacesItsCopyAndQuits) {
+    const std::string zip = newRelease();
+    site.on("GET", "/good.zip", bytes(200, zip));
+    // This program is no portable copy: it belongs to the package manager.
+    EXPECT_EQ(run(Updater::install(info("/good.zip", sha256(zip)), [](const QString &) {})),
+              QStringLiteral("Обновите Tessaro через менеджер пакетов"));
+
+    QTemporaryDir root;
+    const QString installed = root.path() + QStringLiteral("/Tessaro");
+    writeFile(installed + QStringLiteral("/.tessaro-portable"), "");
+    const QString copy = installed + QStringLiteral("/bin/net_updater");
+    ASSERT_TRUE(QDir().mkpath(installed + QStringLiteral("/bin")));
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+    const QString temp = root.path() + QStringLiteral("/run");
+    ASSERT_TRUE(QDir().mkpath(temp));
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TESSARO_TEST_INSTALL_URL"), QString::fromStdString(url("/good.zip")));
+    env.insert(QStringLiteral("TESSARO_TEST_INSTALL_SHA"), QString::fromStdString(sha256(zip)));
+    env.insert(QStringLiteral("TESSARO_TEST_INSTALL_TEMP"), temp);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(copy, {QStringLiteral("--gtest_filter=UpdateInstall.CopyInAnInstallFolder")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+
+    // The replacement script took over once the copy had quit, and started the new release.
+    const QString mark = root.path() + QStringLiteral("/launched");
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFile::exists(mark) && timer.elapsed() < 20000)
+        QThread::msleep(20);
+    EXPECT_EQ(readFile(mark), "new\n");
+    EXPECT_EQ(readFile(installed + QStringLiteral("/share/tessaro/version")), "1.6.0");
+    EXPECT_FALSE(QFile::exists(copy));
 }
 
 TEST(ReplacementScript, KeepsTheOldCopyWhenTheNewOneCannotMove) {
