@@ -5,12 +5,16 @@
 
 #include "fixtures/fake_backend.h"
 #include "net/api.h"
+#include "net/http.h"
+
+#include <QCoro/QCoroNetworkReply>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 
 using namespace tessaro;
 using namespace tessaro::testing;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -214,6 +218,29 @@ TEST_F(Api, CutOffAnswersAreNetworkFailures) {
     const auto started = run(API::linkStart());
     ASSERT_FALSE(started);
     EXPECT_EQ(started.error().text(), QStringLiteral("Нет связи с сервером. Проверьте интернет."));
+}
+
+TEST_F(Api, BodiesThatStallOrBreakOffAreTransportFailures) {
+    const std::string body(4000, 'x');
+    Answer stalled = json(200, body);
+    stalled.stallHalfway = true;
+    Answer cut = json(200, body);
+    cut.closeHalfway = true;
+    site.on("GET", "/whole", json(200, body));
+    site.on("GET", "/missing", json(404, body));
+    site.on("GET", "/stalled", stalled);
+    site.on("GET", "/cut", cut);
+    const std::pair<const char *, bool> cases[] = {
+        {"/whole", false}, {"/missing", false}, {"/stalled", true}, {"/cut", true}};
+    for (const auto &[path, transport] : cases) {
+        const QUrl url(QString::fromStdString(site.origin() + path));
+        const bool failed = run([](QUrl url) -> QCoro::Task<bool> {
+            ReplyPtr reply(network().get(makeRequest(url, 300ms)));
+            co_await reply.get();
+            co_return isTransportError(*reply);
+        }(url));
+        EXPECT_EQ(failed, transport) << path;
+    }
 }
 
 TEST(Remote, EveryMissingOrMistypedPartFallsBack) {
