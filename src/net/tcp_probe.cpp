@@ -174,7 +174,7 @@ int handshakeMs(int fd, Clock::time_point start) {
 }
 
 // The probes of one thread: each connect starts as soon as its address is known, and all of them are
-// waited for together. Resolving never happens on this thread, so a slow name delays neither another
+// waited for together. Names are never looked up on this thread, so a slow one delays neither another
 // probe's connect nor the reading of its handshake.
 class ProbeBatch {
 public:
