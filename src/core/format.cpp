@@ -1,6 +1,7 @@
 #include "format.h"
 
 #include <QLocale>
+#include <QTextBoundaryFinder>
 
 #include <cmath>
 
@@ -61,6 +62,17 @@ QString bytesText(double bytes, bool perSec) {
     QString text = number + QLatin1Char(' ') + QString::fromUtf8(units[unit]);
     if (perSec) text += QStringLiteral("/с");
     return text;
+}
+
+QString leftCharacters(const QString &text, int count) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (int n = 0; n < count && end < text.size(); ++n) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0) break;
+        end = next;
+    }
+    return text.left(end);
 }
 
 } // namespace tessaro

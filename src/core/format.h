@@ -1,5 +1,5 @@
 #pragma once
-// Russian texts for time left, dates, elapsed time and byte counts.
+// Russian texts for time left, dates, elapsed time and byte counts, and cutting text for display.
 
 #include <QDateTime>
 #include <QString>
@@ -11,5 +11,8 @@ QString leftText(qint64 expiresMs, qint64 nowMs = QDateTime::currentMSecsSinceEp
 QString formatDate(qint64 ms);
 QString clockText(const QDateTime &since, const QDateTime &now = QDateTime::currentDateTime());
 QString bytesText(double bytes, bool perSec);
+// The first `count` characters of `text` as a reader counts them (grapheme clusters): an emoji, a flag
+// or a letter with its accents is never cut in two.
+QString leftCharacters(const QString &text, int count);
 
 } // namespace tessaro

@@ -12,6 +12,7 @@
 #include "platform/secret_store.h"
 
 #include <QJsonDocument>
+#include <QLocale>
 #include <QSet>
 #include <QTimer>
 #include <QUrl>
@@ -32,6 +33,11 @@ constexpr auto kUploadPause = 1s;
 constexpr auto kPullGap = 30s;
 
 const QString kCodeExpired = QStringLiteral("Код устарел — нажмите «Войти через сайт» ещё раз");
+
+// The server's time stamp as it sent it: rounding could put the copy's time before or after its own.
+QString stampText(double updatedAt) {
+    return QString::number(updatedAt, 'f', QLocale::FloatingPointShortest);
+}
 
 QStringList uniqueJoined(const QStringList &first, const QStringList &second) {
     QStringList out;
@@ -59,6 +65,7 @@ QString subsSignature(const QList<Sub> &subs) {
 
 QCoro::Task<> AppModel::storeToken(std::optional<QString> token) {
     token_ = token;
+    API::setToken(token);
     if (token)
         co_await secretStore().write(QString::fromLatin1(kTokenKey), *token);
     else
@@ -97,7 +104,7 @@ void AppModel::pollLink(LinkStart start) {
             if (cancelled()) co_return;
             co_await self->clock_.sleep(kPollInterval);
             if (cancelled()) co_return;
-            if (began.secsTo(self->clock_.now()) > kLinkLifetime.count()) {
+            if (began.msecsTo(self->clock_.now()) > std::chrono::milliseconds(kLinkLifetime).count()) {
                 self->setLink(std::nullopt);
                 self->toast(kCodeExpired);
                 co_return;
@@ -150,8 +157,7 @@ QCoro::Task<> AppModel::loadMe(int attempt) {
     if (me) {
         setMe(*me);
         setRealSubs(me->subs);
-        store_.setData(QString::fromLatin1(keys::meCache),
-                       jsonBytes(me->toJson()));
+        store_.setData(QString::fromLatin1(keys::meCache), jsonBytes(me->toJson()));
         loadServers(false);
         spawn(syncSettings());
         co_return;
@@ -252,14 +258,14 @@ QCoro::Task<> AppModel::pushSettings() {
     if (!token_) co_return;
     const auto saved = co_await API::saveAppSettings(settings_.directSites, settings_.excludedApps);
     if (!saved) co_return;
-    store_.setString(QString::fromLatin1(keys::settingsSyncedAt), QString::number(saved->updatedAt, 'f', 0));
+    store_.setString(QString::fromLatin1(keys::settingsSyncedAt), stampText(saved->updatedAt));
     storeBool(keys::settingsDirty, false);
 }
 
 QCoro::Task<> AppModel::syncSettings() {
     if (isDemo_ || !token_) co_return;
     const QDateTime now = clock_.now();
-    if (lastSettingsPull_.secsTo(now) <= kPullGap.count()) co_return;
+    if (lastSettingsPull_.msecsTo(now) <= std::chrono::milliseconds(kPullGap).count()) co_return;
     lastSettingsPull_ = now;
     const auto body = co_await API::request(QStringLiteral("/api/app/settings"), QStringLiteral("GET"));
     if (!body) co_return;
@@ -276,8 +282,7 @@ QCoro::Task<> AppModel::syncSettings() {
         if (sites != settings_.directSites || apps != settings_.excludedApps) applyRemote(sites, apps);
         if (remote.updatedAt != 0 && sites.size() == remote.sites.size() &&
             apps.size() == remoteApps.size()) {
-            store_.setString(QString::fromLatin1(keys::settingsSyncedAt),
-                             QString::number(remote.updatedAt, 'f', 0));
+            store_.setString(QString::fromLatin1(keys::settingsSyncedAt), stampText(remote.updatedAt));
             co_return;
         }
         co_await pushSettings();
@@ -285,8 +290,7 @@ QCoro::Task<> AppModel::syncSettings() {
     }
     if (syncedAt < remote.updatedAt) {
         applyRemote(remote.sites, remote.apps.value_or(settings_.excludedApps));
-        store_.setString(QString::fromLatin1(keys::settingsSyncedAt),
-                         QString::number(remote.updatedAt, 'f', 0));
+        store_.setString(QString::fromLatin1(keys::settingsSyncedAt), stampText(remote.updatedAt));
     }
 }
 

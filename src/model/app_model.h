@@ -91,7 +91,6 @@ public:
         std::optional<QString> token;   // the stored sign-in token, read before the model is made
         QStringList arguments;          // the process arguments ("--demo SCENE")
         double clockSpeed = 1.0;
-        TgProxy *tg = nullptr; // the proxy manager; the model makes its own when absent
     };
 
     explicit AppModel(Options options, QObject *parent = nullptr);
@@ -354,7 +353,7 @@ private:
     QCoro::Task<> sampleTraffic();
     QCoro::Task<> checkExit();
     QCoro::Task<> stopService();
-    QCoro::Task<std::optional<ConnectError>> startTunnel(QString source, QStringList &steps,
+    QCoro::Task<std::optional<ConnectError>> startTunnel(QString source, ServerPtr &chosen, QStringList &steps,
                                                          QElapsedTimer &t0);
     QCoro::Task<> pingAfterConnect();
 

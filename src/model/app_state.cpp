@@ -63,6 +63,7 @@ AppModel::AppModel(Options options, QObject *parent)
     , store_(*options_.store) {
     isDemo_ = options_.arguments.contains(QStringLiteral("--demo"));
     token_ = options_.token;
+    API::setToken(token_);
     onboarding_ = !token_ && !storedBool(keys::guest);
     if (token_) {
         if (auto bytes = store_.data(QString::fromLatin1(keys::meCache)))
@@ -102,7 +103,13 @@ AppModel::AppModel(Options options, QObject *parent)
 AppModel::~AppModel() = default;
 
 QCoro::Task<std::optional<QString>> AppModel::storedToken() {
-    auto token = co_await secretStore().read(QString::fromLatin1(kTokenKey));
+    const SecretRead read = co_await secretStore().read(QString::fromLatin1(kTokenKey));
+    if (!read) {
+        // Signed out for this run only: the stored token stays where it is for the next one.
+        qWarning("tessaro: the keyring could not be read; continuing without the account");
+        co_return std::nullopt;
+    }
+    auto token = *read;
     if (token && token->isEmpty()) token.reset();
     co_return token;
 }

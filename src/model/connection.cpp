@@ -3,6 +3,7 @@
 #include "app_model.h"
 
 #include "core/core_config.h"
+#include "core/format.h"
 #include "helper/helper.h"
 #include "helper/start_secrets.h"
 #include "net/probes.h"
@@ -150,7 +151,9 @@ QCoro::Task<> AppModel::connect() {
     t0.start();
     QStringList steps;
     const QString source = sub->sub;
-    const std::optional<ConnectError> failed = co_await startTunnel(source, steps, t0);
+    // The server this attempt runs on; the list may be emptied or the choice changed while it waits.
+    ServerPtr server;
+    const std::optional<ConnectError> failed = co_await startTunnel(source, server, steps, t0);
     if (failed) {
         steps << QStringLiteral("ошибка %1 %2мс").arg(describe(*failed)).arg(t0.elapsed());
         connectLog(QStringLiteral("FAIL: ") + steps.join(QStringLiteral(", ")));
@@ -161,7 +164,6 @@ QCoro::Task<> AppModel::connect() {
         assign(vpnError_, errorText(*failed), &AppModel::vpnErrorChanged);
         co_return;
     }
-    const ServerPtr server = chosenServer();
     steps << step(QStringLiteral("служба"), t0);
     connectLog(QStringLiteral("OK ") + server->name + QStringLiteral(": ") +
                steps.join(QStringLiteral(", ")));
@@ -179,8 +181,8 @@ QCoro::Task<> AppModel::pingAfterConnect() {
 
 // Service calls block, so each runs in the thread pool. The futures are made outside the awaits:
 // temporaries inside a co_await expression are not safe with every compiler this code meets.
-QCoro::Task<std::optional<ConnectError>> AppModel::startTunnel(QString source, QStringList &steps,
-                                                               QElapsedTimer &t0) {
+QCoro::Task<std::optional<ConnectError>> AppModel::startTunnel(QString source, ServerPtr &chosen,
+                                                               QStringList &steps, QElapsedTimer &t0) {
     // The server list, downloaded unless it is already here for this source.
     if (servers_.isEmpty() || serversFor_ != source) {
         auto fetched = co_await fetchConfigs(source, store_);
@@ -190,6 +192,7 @@ QCoro::Task<std::optional<ConnectError>> AppModel::startTunnel(QString source, Q
     }
     const ServerPtr server = chosenServer();
     if (!server) co_return ConnectError(SubError::empty());
+    chosen = server;
 
     QFuture<QStringList> othersRun = QtConcurrent::run(&AppModel::otherVPNs);
     const QStringList others = co_await othersRun;
@@ -310,7 +313,7 @@ QCoro::Task<> AppModel::checkExit() {
     assign(vpnError_,
            QStringLiteral("VPN остановился (") +
                (core.isString() ? core.toString() : QStringLiteral("ядро")) + QStringLiteral("). ") +
-               last.left(kExitLineChars),
+               leftCharacters(last, kExitLineChars),
            &AppModel::vpnErrorChanged);
 }
 

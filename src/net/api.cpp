@@ -17,7 +17,9 @@ namespace {
 const char *const kPlatform = "linux";
 const char *const kDeviceName = "Tessaro для Linux";
 
-QJsonObject objectOf(const QByteArray &bytes) { return QJsonDocument::fromJson(bytes).object(); }
+QJsonObject objectOf(const QByteArray &bytes) {
+    return QJsonDocument::fromJson(bytes).object();
+}
 
 ApiError failure(const QJsonObject &body, int status) {
     const QJsonValue reason = body.value(QLatin1String("reason"));
@@ -26,11 +28,17 @@ ApiError failure(const QJsonObject &body, int status) {
             message.isString() ? std::optional(message.toString()) : std::nullopt};
 }
 
-ApiError decodingError() { return {QString::fromUtf8("decoding"), 0, std::nullopt}; }
+std::optional<QString> &bearerToken() {
+    static std::optional<QString> token;
+    return token;
+}
+
+ApiError decodingError() {
+    return {QString::fromUtf8("decoding"), 0, std::nullopt};
+}
 
 // The body of a successful call decoded as one record.
-template <class T>
-ApiResult<T> decode(const ApiResult<QByteArray> &bytes) {
+template <class T> ApiResult<T> decode(const ApiResult<QByteArray> &bytes) {
     if (!bytes) return unexpected(bytes.error());
     const QJsonDocument doc = QJsonDocument::fromJson(*bytes);
     const auto value = doc.isObject() ? T::fromJson(doc.object()) : std::nullopt;
@@ -51,26 +59,35 @@ std::optional<QStringList> stringsOf(const QJsonValue &value) {
 } // namespace
 
 QString ApiError::text() const {
-    if (reason == QLatin1String("network")) return QString::fromUtf8("Нет связи с сервером. Проверьте интернет.");
-    if (reason == QLatin1String("rate_limited")) return QString::fromUtf8("Слишком много попыток. Подождите минуту.");
+    if (reason == QLatin1String("network"))
+        return QString::fromUtf8("Нет связи с сервером. Проверьте интернет.");
+    if (reason == QLatin1String("rate_limited"))
+        return QString::fromUtf8("Слишком много попыток. Подождите минуту.");
     if (reason == QLatin1String("not_found")) return QString::fromUtf8("Такой ключ не найден.");
-    if (reason == QLatin1String("key_taken")) return QString::fromUtf8("Этот ключ уже привязан к другому аккаунту.");
+    if (reason == QLatin1String("key_taken"))
+        return QString::fromUtf8("Этот ключ уже привязан к другому аккаунту.");
     return QString::fromUtf8("Что-то пошло не так. Попробуйте ещё раз.");
 }
 
-QCoro::Task<ApiResult<QByteArray>> API::request(QString path, QString method, std::optional<QJsonObject> body) {
+void API::setToken(std::optional<QString> token) {
+    bearerToken() = std::move(token);
+}
+
+QCoro::Task<ApiResult<QByteArray>> API::request(QString path, QString method,
+                                                std::optional<QJsonObject> body) {
     const QUrl url = webUrl(path);
     if (!url.isValid()) co_return unexpected(ApiError{QString::fromUtf8("error"), 0, std::nullopt});
 
     QNetworkRequest request = makeRequest(url, kApiTimeout);
     request.setRawHeader("Content-Type", "application/json");
-    const auto token = co_await secretStore().read(QString::fromLatin1(kTokenKey));
-    if (token && !token->isEmpty()) request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    if (const auto &token = bearerToken(); token && !token->isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
     const QByteArray payload = body ? jsonBytes(*body) : QByteArray();
 
     ReplyPtr reply(network().sendCustomRequest(request, method.toLatin1(), payload));
     co_await reply.get();
-    if (isTransportError(*reply)) co_return unexpected(ApiError{QString::fromUtf8("network"), 0, std::nullopt});
+    if (isTransportError(*reply))
+        co_return unexpected(ApiError{QString::fromUtf8("network"), 0, std::nullopt});
 
     const int status = httpStatus(*reply);
     const QByteArray bytes = reply->readAll();
@@ -103,17 +120,20 @@ QCoro::Task<ApiResult<QList<Order>>> API::history() {
 
 QCoro::Task<ApiResult<LinkStart>> API::linkStart() {
     const QJsonObject body{{"device", QString::fromUtf8(kDeviceName)}};
-    co_return decode<LinkStart>(co_await request(QString::fromUtf8("/api/app/link/start"), QString::fromUtf8("POST"), body));
+    co_return decode<LinkStart>(
+        co_await request(QString::fromUtf8("/api/app/link/start"), QString::fromUtf8("POST"), body));
 }
 
 QCoro::Task<ApiResult<LinkPoll>> API::linkPoll(QString secret) {
-    const QString path = QString::fromUtf8("/api/app/link/poll?secret=") + QString::fromLatin1(QUrl::toPercentEncoding(secret));
+    const QString path = QString::fromUtf8("/api/app/link/poll?secret=") +
+                         QString::fromLatin1(QUrl::toPercentEncoding(secret));
     co_return decode<LinkPoll>(co_await request(path, QString::fromUtf8("GET")));
 }
 
 QCoro::Task<std::optional<ApiError>> API::attachKey(QString key) {
     const QJsonObject body{{"key", key}};
-    const auto bytes = co_await request(QString::fromUtf8("/api/auth/attach"), QString::fromUtf8("POST"), body);
+    const auto bytes =
+        co_await request(QString::fromUtf8("/api/auth/attach"), QString::fromUtf8("POST"), body);
     if (!bytes) co_return bytes.error();
     co_return std::nullopt;
 }
@@ -122,14 +142,16 @@ QCoro::Task<ApiResult<RemoteSettings>> API::saveAppSettings(QStringList sites, Q
     const QJsonObject body{{"platform", QString::fromLatin1(kPlatform)},
                            {"sites", QJsonArray::fromStringList(sites)},
                            {"apps", QJsonArray::fromStringList(apps)}};
-    const auto bytes = co_await request(QString::fromUtf8("/api/app/settings"), QString::fromUtf8("POST"), body);
+    const auto bytes =
+        co_await request(QString::fromUtf8("/api/app/settings"), QString::fromUtf8("POST"), body);
     if (!bytes) co_return unexpected(bytes.error());
     co_return remote(*bytes);
 }
 
 QCoro::Task<QString> API::webURL(QString next) {
     const QJsonObject body{{"next", next}};
-    const auto bytes = co_await request(QString::fromUtf8("/api/app/web-login"), QString::fromUtf8("POST"), body);
+    const auto bytes =
+        co_await request(QString::fromUtf8("/api/app/web-login"), QString::fromUtf8("POST"), body);
     if (bytes) {
         const QJsonValue url = objectOf(*bytes).value(QLatin1String("url"));
         if (url.isString()) co_return url.toString();
@@ -139,6 +161,7 @@ QCoro::Task<QString> API::webURL(QString next) {
 
 QCoro::Task<> API::logout() {
     co_await request(QString::fromUtf8("/api/auth/logout"), QString::fromUtf8("POST"));
+    setToken(std::nullopt);
     co_await secretStore().remove(QString::fromLatin1(kTokenKey));
 }
 

@@ -29,14 +29,17 @@ struct ApiError {
     bool operator==(const ApiError &) const = default;
 };
 
-template <class T>
-using ApiResult = Expected<T, ApiError>;
+template <class T> using ApiResult = Expected<T, ApiError>;
 
 inline constexpr std::chrono::seconds kApiTimeout{15};
 // The secret-store key of the bearer token.
 inline constexpr const char *kTokenKey = "token";
 
 struct API {
+    // The bearer token sent with every request from now on: the signed-in model's own copy, so a
+    // keyring that cannot be read never turns a request into a signed-out one. Absent: none sent.
+    static void setToken(std::optional<QString> token);
+
     // One request to the web origin + `path`; the raw body of a successful answer.
     static QCoro::Task<ApiResult<QByteArray>> request(QString path, QString method,
                                                       std::optional<QJsonObject> body = std::nullopt);
@@ -51,7 +54,8 @@ struct API {
     static QCoro::Task<ApiResult<RemoteSettings>> saveAppSettings(QStringList sites, QStringList apps);
     // A signed-in link to `next` on the website; the plain address when that cannot be had.
     static QCoro::Task<QString> webURL(QString next);
-    // Signs out on the server as far as it answers; the stored token is removed in every case.
+    // Signs out on the server as far as it answers; the token is forgotten and removed from the
+    // secret store in every case.
     static QCoro::Task<> logout();
     // The settings document of "/api/app/settings"; every missing or mistyped part falls back.
     static RemoteSettings remote(const QByteArray &bytes);

@@ -14,7 +14,8 @@ QNetworkAccessManager &network() {
         if (QCoreApplication::instance() && thread == QCoreApplication::instance()->thread())
             manager->setParent(QCoreApplication::instance());
         else
-            QObject::connect(thread, &QThread::finished, manager, &QObject::deleteLater, Qt::DirectConnection);
+            QObject::connect(thread, &QThread::finished, manager, &QObject::deleteLater,
+                             Qt::DirectConnection);
     }
     return *manager;
 }
@@ -22,7 +23,8 @@ QNetworkAccessManager &network() {
 QNetworkRequest makeRequest(const QUrl &url, std::chrono::milliseconds timeout, bool fresh) {
     QNetworkRequest request(url);
     request.setTransferTimeout(int(timeout.count()));
-    if (fresh) request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    if (fresh)
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     return request;
 }
 
@@ -31,7 +33,12 @@ int httpStatus(const QNetworkReply &reply) {
 }
 
 bool isTransportError(const QNetworkReply &reply) {
-    return reply.error() != QNetworkReply::NoError && httpStatus(reply) == 0;
+    const QNetworkReply::NetworkError error = reply.error();
+    if (error == QNetworkReply::NoError) return false;
+    // Codes below the content range belong to the connection and the proxy; HTTP statuses map to the
+    // content, protocol and server ranges. A status with a connection error means a cut-off body.
+    return httpStatus(reply) == 0 || error < QNetworkReply::ContentAccessDenied ||
+           error == QNetworkReply::ProtocolFailure;
 }
 
 } // namespace tessaro

@@ -24,7 +24,8 @@ QNetworkRequest makeRequest(const QUrl &url, std::chrono::milliseconds timeout, 
 
 // The HTTP status of a finished reply, 0 when no HTTP answer arrived.
 int httpStatus(const QNetworkReply &reply);
-// The exchange failed below HTTP: refused, unresolved, timed out, TLS, cancelled, unreadable answer.
+// The exchange failed below HTTP: refused, unresolved, timed out, TLS, cancelled, unreadable answer,
+// or an answer whose body broke off (closed or stalled) after its status arrived.
 bool isTransportError(const QNetworkReply &reply);
 
 } // namespace tessaro

@@ -1,5 +1,6 @@
 #pragma once
-// Handshake probes run as non-blocking connects multiplexed with epoll on a few threads.
+// Handshake probes run as non-blocking connects multiplexed with epoll on a few threads; host names
+// are looked up on helper threads of each, all at once.
 
 #include <cstdint>
 #include <optional>

@@ -26,13 +26,16 @@ namespace {
 
 const QString kBadUrl = QStringLiteral("Неверная ссылка обновления");
 const QString kPackageManager = QStringLiteral("Обновите Tessaro через менеджер пакетов");
-const QString kDownloadFailed = QStringLiteral("Не удалось скачать обновление — проверьте интернет и попробуйте ещё раз");
+const QString kDownloadFailed =
+    QStringLiteral("Не удалось скачать обновление — проверьте интернет и попробуйте ещё раз");
 const QString kUnreadable = QStringLiteral("Не удалось прочитать обновление");
 const QString kCorrupt = QStringLiteral("Файл обновления повреждён — попробуйте позже");
 const QString kUnpackFailed = QStringLiteral("Не удалось распаковать обновление");
 const QString kLaunchFailed = QStringLiteral("Не удалось запустить установку");
 
-QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString newId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
 // The file's SHA-256 as lower-case hex; absent when it cannot be read.
 std::optional<QString> sha256Of(const QString &path) {
@@ -74,8 +77,8 @@ bool Updater::isNewer(const QString &a, const QString &than) {
     const QStringList x = a.split(QLatin1Char('.'), Qt::SkipEmptyParts);
     const QStringList y = than.split(QLatin1Char('.'), Qt::SkipEmptyParts);
     for (qsizetype i = 0; i < std::max(x.size(), y.size()); ++i) {
-        const int p = i < x.size() ? x[i].toInt() : 0;
-        const int q = i < y.size() ? y[i].toInt() : 0;
+        const qint64 p = i < x.size() ? x[i].toLongLong() : 0;
+        const qint64 q = i < y.size() ? y[i].toLongLong() : 0;
         if (p != q) return p > q;
     }
     return false;
@@ -138,8 +141,10 @@ QCoro::Task<std::optional<QString>> Updater::download(QUrl url, std::function<vo
     co_return destination;
 }
 
-QCoro::Task<Expected<PreparedUpdate, QString>> Updater::prepare(UpdateInfo info, std::function<void(QString)> progress,
-                                                               std::optional<QString> installed, DownloadWatch watch) {
+QCoro::Task<Expected<PreparedUpdate, QString>> Updater::prepare(UpdateInfo info,
+                                                                std::function<void(QString)> progress,
+                                                                std::optional<QString> installed,
+                                                                DownloadWatch watch) {
     const QUrl url(info.url, QUrl::StrictMode);
     if (!url.isValid()) co_return unexpected(kBadUrl);
     if (!installed) co_return unexpected(kPackageManager);
@@ -147,7 +152,8 @@ QCoro::Task<Expected<PreparedUpdate, QString>> Updater::prepare(UpdateInfo info,
     const QString downloading = QStringLiteral("Скачиваем ") + info.version + QStringLiteral("…");
     progress(downloading);
     const auto archive = co_await download(
-        url, [&](int percent) { progress(downloading + QLatin1Char(' ') + QString::number(percent) + '%'); }, watch);
+        url, [&](int percent) { progress(downloading + QLatin1Char(' ') + QString::number(percent) + '%'); },
+        watch);
     if (!archive) co_return unexpected(kDownloadFailed);
 
     const DownloadCleanup cleanup{*archive};
@@ -175,8 +181,8 @@ QCoro::Task<Expected<PreparedUpdate, QString>> Updater::prepare(UpdateInfo info,
 QCoro::Task<std::optional<QString>> Updater::install(UpdateInfo info, std::function<void(QString)> progress) {
     const auto prepared = co_await prepare(std::move(info), std::move(progress), paths::installDir());
     if (!prepared) co_return prepared.error();
-    const QString script =
-        replacementScript(prepared->installed, prepared->package, prepared->tempRoot, QCoreApplication::applicationPid());
+    const QString script = replacementScript(prepared->installed, prepared->package, prepared->tempRoot,
+                                             QCoreApplication::applicationPid());
     if (!startDetachedScript(script)) co_return kLaunchFailed;
     QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
     co_return std::nullopt;

@@ -44,14 +44,20 @@ bool writePrivateFile(const QString &path, const QByteArray &bytes) {
 
 } // namespace
 
-FileSecretStore::FileSecretStore(QString dir) : dir_(std::move(dir)) {}
+FileSecretStore::FileSecretStore(QString dir)
+    : dir_(std::move(dir)) {}
 
-QString FileSecretStore::pathOf(const QString &key) const { return dir_ + QLatin1Char('/') + key + ".secret"; }
+QString FileSecretStore::pathOf(const QString &key) const {
+    return dir_ + QLatin1Char('/') + key + ".secret";
+}
 
-QCoro::Task<std::optional<QString>> FileSecretStore::read(QString key) {
+QCoro::Task<SecretRead> FileSecretStore::read(QString key) {
     QFile file(pathOf(key));
-    if (!file.open(QIODevice::ReadOnly)) co_return std::nullopt;
-    co_return QString::fromUtf8(file.readAll());
+    if (!file.exists()) co_return std::optional<QString>();
+    if (!file.open(QIODevice::ReadOnly)) co_return unexpected(SecretError::unreadable());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) co_return unexpected(SecretError::unreadable());
+    co_return std::optional(QString::fromUtf8(bytes));
 }
 
 QCoro::Task<> FileSecretStore::write(QString key, QString value) {
@@ -67,7 +73,8 @@ QCoro::Task<> FileSecretStore::remove(QString key) {
     co_return;
 }
 
-KeyringSecretStore::KeyringSecretStore(QString fallbackDir) : file_(std::move(fallbackDir)) {}
+KeyringSecretStore::KeyringSecretStore(QString fallbackDir)
+    : file_(std::move(fallbackDir)) {}
 
 #ifdef TESSARO_HAVE_KEYCHAIN
 
@@ -79,8 +86,7 @@ const QString kService = QStringLiteral("Tessaro");
 struct LaterDelete {
     void operator()(QObject *object) const { object->deleteLater(); }
 };
-template <class Job>
-using JobPtr = std::unique_ptr<Job, LaterDelete>;
+template <class Job> using JobPtr = std::unique_ptr<Job, LaterDelete>;
 
 // Runs one keyring job to its end; the job's error tells how it went.
 template <class Job>
@@ -96,17 +102,23 @@ QCoro::Task<JobPtr<Job>> runJob(const QString &key, std::function<void(Job &)> p
 
 } // namespace
 
-QCoro::Task<std::optional<QString>> KeyringSecretStore::read(QString key) {
+QCoro::Task<SecretRead> KeyringSecretStore::read(QString key) {
     const auto job = co_await runJob<QKeychain::ReadPasswordJob>(key);
-    if (job->error() == QKeychain::NoError) co_return job->textData();
-    co_return co_await file_.read(key);
+    const QKeychain::Error error = job->error();
+    if (error == QKeychain::NoError) co_return std::optional(job->textData());
+    SecretRead copy = co_await file_.read(key);
+    // A locked keyring or a dismissed prompt may well hold the value; other failures (no bus, no
+    // Secret Service) mean no keyring answers, and the file is the store.
+    const bool refused = error == QKeychain::AccessDenied || error == QKeychain::AccessDeniedByUser;
+    if (refused && copy && !*copy) co_return unexpected(SecretError::unreadable());
+    co_return copy;
 }
 
 QCoro::Task<> KeyringSecretStore::write(QString key, QString value) {
     const auto job = co_await runJob<QKeychain::WritePasswordJob>(
         key, [&value](QKeychain::WritePasswordJob &j) { j.setTextData(value); });
     if (job->error() == QKeychain::NoError) {
-        co_await file_.remove(key);  // an older copy saved while the keyring was away
+        co_await file_.remove(key); // an older copy saved while the keyring was away
         co_return;
     }
     co_await file_.write(key, value);
@@ -119,9 +131,15 @@ QCoro::Task<> KeyringSecretStore::remove(QString key) {
 
 #else
 
-QCoro::Task<std::optional<QString>> KeyringSecretStore::read(QString key) { return file_.read(key); }
-QCoro::Task<> KeyringSecretStore::write(QString key, QString value) { return file_.write(key, value); }
-QCoro::Task<> KeyringSecretStore::remove(QString key) { return file_.remove(key); }
+QCoro::Task<SecretRead> KeyringSecretStore::read(QString key) {
+    return file_.read(key);
+}
+QCoro::Task<> KeyringSecretStore::write(QString key, QString value) {
+    return file_.write(key, value);
+}
+QCoro::Task<> KeyringSecretStore::remove(QString key) {
+    return file_.remove(key);
+}
 
 #endif
 
@@ -140,6 +158,8 @@ SecretStore &secretStore() {
     return *store;
 }
 
-void setSecretStore(std::unique_ptr<SecretStore> store) { installed() = std::move(store); }
+void setSecretStore(std::unique_ptr<SecretStore> store) {
+    installed() = std::move(store);
+}
 
 } // namespace tessaro

@@ -73,4 +73,23 @@ TEST(FormatDate, RussianDayGenitiveMonthAndFullYear) {
               QString::fromUtf8("31 декабря 2024"));
 }
 
+TEST(LeftCharacters, CountsWhatAReaderSeesAsOne) {
+    const QString a139(139, u'a');
+    const struct {
+        QString text;
+        int count;
+        QString left;
+    } cases[] = {
+        {QStringLiteral("short"), 140, QStringLiteral("short")},
+        {QString(200, u'z'), 140, QString(140, u'z')},
+        {a139 + QStringLiteral("😀b"), 140, a139 + QStringLiteral("😀")},             // two UTF-16 units
+        {a139 + QStringLiteral("🇩🇪b"), 140, a139 + QStringLiteral("🇩🇪")},           // a flag: four
+        {a139 + QStringLiteral("e\u0301b"), 140, a139 + QStringLiteral("e\u0301")}, // a letter and its accent
+        {QString(), 140, QString()},
+        {QStringLiteral("abc"), 0, QString()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(leftCharacters(c.text, c.count), c.left) << c.text.toStdString();
+}
+
 } // namespace

@@ -18,7 +18,8 @@ double future(int days) {
 }
 
 std::optional<QString> storedToken() {
-    return run(secretStore().read(QString::fromLatin1(kTokenKey)));
+    const SecretRead read = run(secretStore().read(QString::fromLatin1(kTokenKey)));
+    return read ? *read : QStringLiteral("(unreadable)");
 }
 
 QJsonObject remoteJson(QStringList sites, std::optional<QStringList> apps, double updatedAt) {
@@ -183,6 +184,37 @@ TEST_F(Account, ExpiredTokenSignsOutSilently) {
     EXPECT_FALSE(model->hasToast());
 }
 
+// A keyring that cannot be read (locked, its prompt dismissed, its daemon restarting).
+class LockedKeyring : public SecretStore {
+public:
+    QCoro::Task<SecretRead> read(QString) override { co_return unexpected(SecretError::unreadable()); }
+    QCoro::Task<> write(QString, QString) override { co_return; }
+    QCoro::Task<> remove(QString) override {
+        ++removals;
+        co_return;
+    }
+    int removals = 0;
+};
+
+TEST_F(Account, UnreadableKeyringKeepsTheAccount) {
+    Answer me = jsonAnswer(200, meJson({subJson("A", url("/sub/a"), future(30))}));
+    me.bearer = kToken.toStdString();
+    site.on("GET", "/api/auth/me", me);
+    store.setData("meCache", QJsonDocument(meJson({subJson("A", url("/sub/a"), future(30))})).toJson());
+    ModelRun model(store, kToken);
+    auto keyring = std::make_unique<LockedKeyring>();
+    const LockedKeyring &locked = *keyring;
+    setSecretStore(std::move(keyring));
+    EXPECT_EQ(run(AppModel::storedToken()), std::nullopt); // this run only; nothing is removed
+    run(model->loadMe(0));
+    EXPECT_TRUE(model->signedIn());
+    EXPECT_TRUE(model->me().has_value());
+    EXPECT_TRUE(store.values.contains("meCache"));
+    EXPECT_EQ(locked.removals, 0);
+    EXPECT_EQ(site.requestsTo("/api/auth/me").back().header("Authorization"), "Bearer T0K");
+    setSecretStore(std::make_unique<FileSecretStore>(modelTestEnv->path() + QStringLiteral("/secrets")));
+}
+
 TEST_F(Account, RefreshNoticesPurchaseAndRenewal) {
     store.setData("meCache", QJsonDocument(meJson({})).toJson());
     ModelRun model(store, kToken);
@@ -253,6 +285,60 @@ TEST_F(Account, ListChangesUploadOnceAfterAPause) {
     EXPECT_EQ(store.string("settingsDirty"), "false");
 }
 
+TEST_F(Account, FailedUploadKeepsTheListsDirty) {
+    site.on("POST", "/api/app/settings", jsonAnswer(500, {}));
+    ModelRun model(store, kToken, 10.0); // the 1-second pause takes 100 ms
+    run(model->addSite(QStringLiteral("one.example")));
+    ASSERT_TRUE(waitFor([&] { return !site.requestsTo("/api/app/settings").empty(); }));
+    QTest::qWait(100);
+    EXPECT_EQ(store.string("settingsDirty"), "true");
+    EXPECT_EQ(store.string("settingsSyncedAt"), "");
+}
+
+TEST_F(Account, AttachingAKeyReloadsTheAccount) {
+    store.setData("meCache", QJsonDocument(meJson({})).toJson());
+    ModelRun model(store, kToken);
+    const QString key = QStringLiteral("QD-ABCD-EFGH-JK12");
+    struct Case {
+        const char *name;
+        QJsonObject answer;
+        int status;
+        std::optional<QString> message;
+    };
+    const Case cases[] = {
+        {"unknown key",
+         {{"ok", false}, {"reason", "not_found"}},
+         404,
+         QStringLiteral("Такой ключ не найден.")},
+        {"someone else's",
+         {{"ok", false}, {"reason", "key_taken"}},
+         409,
+         QStringLiteral("Этот ключ уже привязан к другому аккаунту.")},
+        {"too many tries",
+         {{"reason", "rate_limited"}},
+         429,
+         QStringLiteral("Слишком много попыток. Подождите минуту.")},
+        {"server failure", {}, 500, QStringLiteral("Что-то пошло не так. Попробуйте ещё раз.")},
+    };
+    serveMe({});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        site.on("POST", "/api/auth/attach", jsonAnswer(c.status, c.answer));
+        EXPECT_EQ(run(model->addKey(key.toLower())), c.message);
+        EXPECT_EQ(model->tab(), AppModel::Tab::vpn);
+    }
+    EXPECT_TRUE(site.requestsTo("/api/auth/me").empty());
+
+    site.on("POST", "/api/auth/attach", jsonAnswer(200, {{"ok", true}}));
+    serveMe({subJson("A", url("/sub/a"), future(30))});
+    EXPECT_EQ(run(model->addKey(key.toLower())), std::nullopt);
+    EXPECT_EQ(bodyOf(site.requestsTo("/api/auth/attach").back()), (QJsonObject{{"key", key}}));
+    EXPECT_EQ(site.requestsTo("/api/auth/me").size(), 1u);
+    ASSERT_EQ(model->realSubs().size(), 1);
+    EXPECT_EQ(model->tab(), AppModel::Tab::subs);
+    EXPECT_EQ(model->toastText(), QStringLiteral("Подписка перенесена в аккаунт"));
+}
+
 TEST_F(Account, SyncMergesFirstThenFollowsNewerCopies) {
     struct Case {
         const char *name;
@@ -309,6 +395,24 @@ TEST_F(Account, SyncMergesFirstThenFollowsNewerCopies) {
          {},
          false,
          "5"},
+        {"a time with a fraction is kept as sent",
+         "3",
+         {"a.example"},
+         {},
+         remoteJson({"b.example"}, QStringList{}, 1712345678901.5),
+         {"b.example"},
+         {},
+         false,
+         "1712345678901.5"},
+        {"the same fractional time changes nothing",
+         "1712345678901.5",
+         {"a.example"},
+         {},
+         remoteJson({"b.example"}, QStringList{}, 1712345678901.5),
+         {"a.example"},
+         {},
+         false,
+         "1712345678901.5"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -330,6 +434,17 @@ TEST_F(Account, SyncMergesFirstThenFollowsNewerCopies) {
         run(model->syncSettings()); // within 30 s: no second download
         EXPECT_EQ(web.requestsTo("/api/app/settings").size(), c.uploads ? 2u : 1u);
     }
+}
+
+TEST_F(Account, AccountCopyIsDownloadedAgainOnceThirtySecondsHavePassed) {
+    store.setString("settingsSyncedAt", "5");
+    ModelRun model(store, kToken, 10.0); // 30 s take 3 s
+    const QDateTime first = model->clock().now();
+    run(model->syncSettings());
+    ASSERT_EQ(site.requestsTo("/api/app/settings").size(), 1u);
+    ASSERT_TRUE(waitFor([&] { return first.msecsTo(model->clock().now()) >= 30'300; }));
+    run(model->syncSettings());
+    EXPECT_EQ(site.requestsTo("/api/app/settings").size(), 2u);
 }
 
 TEST_F(Account, DirtyListsWinOverTheAccountCopy) {

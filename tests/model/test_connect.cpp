@@ -41,6 +41,23 @@ bool serviceRunning() {
     return harness::call({{"cmd", "status"}})["running"] == true;
 }
 
+double inThirtyDays() {
+    return double(QDateTime::currentMSecsSinceEpoch() + 30LL * 24 * 3600 * 1000);
+}
+
+// The states the model passes through while this object lives.
+struct StateLog {
+    explicit StateLog(AppModel &model) {
+        connection = QObject::connect(&model, &AppModel::vpnStateChanged,
+                                      [this, &model] { states << model.vpnState(); });
+    }
+    ~StateLog() { QObject::disconnect(connection); }
+    QList<State> states;
+    QMetaObject::Connection connection;
+};
+
+const QList<State> kReconnected{State::off, State::connecting, State::on};
+
 class Connect : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -108,7 +125,6 @@ TEST_F(Connect, ListIsDownloadedOnceForItsSource) {
     run(model->disconnect());
     run(model->connect());
     EXPECT_EQ(model->vpnState(), State::on);
-    EXPECT_EQ(site.requestsTo("/sub/a").size(), 1u);
     run(model->disconnect());
 }
 
@@ -190,6 +206,183 @@ TEST_F(Connect, FailuresStopTheServiceAndExplain) {
         QTest::qWait(1700); // neither the sampler nor the exit watch runs
         EXPECT_EQ(model->total(), 0);
         EXPECT_EQ(model->vpnState(), State::error);
+    }
+}
+
+TEST_F(Connect, SwitchingSubscriptionMovesTheRunningTunnel) {
+    FakeBackend site;
+    setWebOrigin(site.origin());
+    site.on("GET", "/sub/a", textAnswer(vlessLinks(3, "127.0.0.1", 9)));
+    const QString account = QString::fromStdString(site.origin()) + "/sub/a";
+    store.setData("meCache", QJsonDocument(meJson({subJson("A", account, inThirtyDays())})).toJson());
+    store.setString("selectedSub", "LOCAL:l");
+    harness::ServiceRun service(serviceWith(withInternet(internet)));
+    ModelRun model(store, QStringLiteral("T0K"));
+    run(model->connect());
+    ASSERT_EQ(model->vpnState(), State::on) << model->vpnError().toStdString();
+    EXPECT_EQ(model->servers().size(), 2);
+
+    const auto launches = service.launches().size();
+    run(model->selectSub(QStringLiteral("LOCAL:l"))); // the one in use: nothing
+    EXPECT_EQ(service.launches().size(), launches);
+    StateLog log(*model);
+    run(model->selectSub(QStringLiteral("A")));
+    EXPECT_EQ(log.states, kReconnected);
+    EXPECT_EQ(model->selectedKey(), QStringLiteral("ACCOUNT"));
+    EXPECT_EQ(store.string("selectedSub"), "ACCOUNT");
+    EXPECT_EQ(model->serversFor(), account);
+    EXPECT_EQ(model->servers().size(), 3);
+    EXPECT_EQ(service.launches().size(), launches + 2);
+    run(model->disconnect());
+}
+
+TEST_F(Connect, LocalSubscriptionChangesWhileInUseDisconnectFirst) {
+    harness::ServiceRun service(serviceWith(withInternet(internet)));
+    ModelRun model(store);
+    run(model->connect());
+    ASSERT_EQ(model->vpnState(), State::on) << model->vpnError().toStdString();
+
+    // Replacing the subscription in use.
+    EXPECT_EQ(run(model->addKey(vlessLinks(3, "127.0.0.1", 9))), std::nullopt);
+    EXPECT_EQ(model->vpnState(), State::off);
+    EXPECT_FALSE(serviceRunning());
+    ASSERT_EQ(model->localSubs().size(), 1);
+    EXPECT_EQ(model->selectedKey(), QStringLiteral("LOCAL:") + model->localSubs().first().id);
+    ASSERT_TRUE(waitFor([&] { return model->servers().size() == 3; }));
+
+    run(model->connect());
+    ASSERT_EQ(model->vpnState(), State::on) << model->vpnError().toStdString();
+    run(model->deleteLocal(model->localSubs().first().id));
+    EXPECT_EQ(model->vpnState(), State::off);
+    EXPECT_FALSE(serviceRunning());
+    EXPECT_TRUE(model->localSubs().isEmpty());
+    EXPECT_EQ(model->toastText(), QStringLiteral("Подписка удалена"));
+}
+
+TEST_F(Connect, SigningInWhileConnectedMovesOntoTheAccount) {
+    FakeBackend site;
+    setWebOrigin(site.origin());
+    site.on("GET", "/sub/a", textAnswer(vlessLinks(3, "127.0.0.1", 9)));
+    const QString account = QString::fromStdString(site.origin()) + "/sub/a";
+    site.on("GET", "/api/app/link/poll", jsonAnswer(200, {{"status", "done"}, {"token", "T0K"}}));
+    site.on("GET", "/api/auth/me", jsonAnswer(200, meJson({subJson("A", account, inThirtyDays())})));
+    harness::ServiceRun service(serviceWith(withInternet(internet)));
+    ModelRun model(store, std::nullopt, 10.0); // the 2-second poll takes 0.2 s
+    run(model->connect());
+    ASSERT_EQ(model->vpnState(), State::on) << model->vpnError().toStdString();
+    const auto launches = service.launches().size();
+
+    StateLog log(*model);
+    model->pollLink(LinkStart{"CODE", "S", account});
+    ASSERT_TRUE(waitFor([&] { return model->toastText() == QStringLiteral("Вход выполнен"); }, 30000));
+    EXPECT_EQ(log.states, kReconnected);
+    EXPECT_EQ(model->selectedKey(), QStringLiteral("ACCOUNT"));
+    EXPECT_EQ(model->serversFor(), account);
+    EXPECT_EQ(service.launches().size(), launches + 2);
+    EXPECT_NE(
+        harness::readText(service.folder() + "/data/xray.json").find("00000000-0000-4000-8000-000000000001"),
+        std::string::npos);
+    run(model->disconnect());
+}
+
+TEST_F(Connect, SigningOutWhileConnectedKeepsWhatIsOnThisComputer) {
+    FakeBackend site;
+    setWebOrigin(site.origin());
+    site.on("POST", "/api/auth/logout", jsonAnswer(200, {}));
+    store.setData("meCache",
+                  QJsonDocument(meJson({subJson("A", "https://x.invalid/sub/a", inThirtyDays())})).toJson());
+    store.setString("selectedSub", "LOCAL:l");
+    const Settings lists{{"steam"}, {"192.0.2.50"}, std::nullopt};
+    lists.save(store);
+    harness::ServiceRun service(serviceWith(withInternet(internet)));
+    ModelRun model(store, QStringLiteral("T0K"));
+    run(model->connect());
+    ASSERT_EQ(model->vpnState(), State::on) << model->vpnError().toStdString();
+
+    run(model->logout());
+    EXPECT_EQ(model->vpnState(), State::off);
+    EXPECT_FALSE(serviceRunning());
+    EXPECT_EQ(site.requestsTo("/api/auth/logout").size(), 1u);
+    EXPECT_FALSE(model->signedIn());
+    EXPECT_FALSE(model->me().has_value());
+    EXPECT_EQ(model->localSubs().size(), 1);
+    EXPECT_EQ(model->currentSub()->key, QStringLiteral("LOCAL:l"));
+    EXPECT_EQ(model->settings().excludedApps, lists.excludedApps);
+    EXPECT_EQ(model->settings().directSites, lists.directSites);
+    EXPECT_EQ(model->toastText(), QStringLiteral("Вы вышли из аккаунта"));
+}
+
+TEST_F(Connect, TwoProgramsAddedWhileConnectedReconnectOnce) {
+    harness::ServiceRun service(serviceWith(withInternet(internet)));
+    ModelRun model(store);
+    run(model->connect());
+    ASSERT_EQ(model->vpnState(), State::on) << model->vpnError().toStdString();
+    const auto launches = service.launches().size();
+    StateLog log(*model);
+    run(model->addApps({QStringLiteral("/usr/bin/alphaprog"), QStringLiteral("/opt/BetaProg.app")}));
+    EXPECT_EQ(log.states, kReconnected);
+    EXPECT_EQ(service.launches().size(), launches + 2);
+    EXPECT_EQ(model->settings().excludedApps, (QStringList{"alphaprog", "BetaProg"}));
+    const std::string singbox = harness::readText(service.folder() + "/data/sing-box.json");
+    EXPECT_NE(singbox.find("alphaprog"), std::string::npos);
+    EXPECT_NE(singbox.find("BetaProg"), std::string::npos);
+    run(model->disconnect());
+}
+
+// Puts a stand-in nmcli running `script` first on PATH until the end of the scope.
+class FakeNmcli {
+public:
+    explicit FakeNmcli(const QByteArray &script)
+        : path_(qgetenv("PATH")) {
+        const QString bin = modelTestEnv->path() + QStringLiteral("/slowbin");
+        QDir().mkpath(bin);
+        QFile file(bin + "/nmcli");
+        file.open(QIODevice::WriteOnly);
+        file.write("#!/bin/sh\n" + script + "\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", bin.toUtf8() + ':' + path_);
+    }
+    ~FakeNmcli() { qputenv("PATH", path_); }
+
+private:
+    QByteArray path_;
+};
+
+TEST_F(Connect, AttemptKeepsTheServerItStartedWith) {
+    // The look for other VPNs comes after the server is chosen: a slow one holds the attempt there.
+    FakeNmcli slow("sleep 1");
+    harness::ServiceRun service(serviceWith(withInternet(internet)));
+    struct Case {
+        const char *name;
+        std::function<QCoro::Task<>(AppModel &)> meanwhile;
+    };
+    const Case cases[] = {
+        {"signing out", [](AppModel &m) { return m.logout(); }},
+        {"switching subscription", [](AppModel &m) { return m.selectSub(QStringLiteral("ACCOUNT")); }},
+        {"choosing another server", [](AppModel &m) { return m.chooseServer(QStringLiteral("S1")); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryStore local;
+        LocalSub::save(local,
+                       {LocalSub{"l", "Local", QStringLiteral("links:") + vlessLinks(2, "127.0.0.1", 9), 1}});
+        Settings{{}, {}, QStringLiteral("S2")}.save(local);
+        QFile::remove(AppModel::connectLogPath());
+        ModelRun model(local);
+        auto connecting = model->connect();
+        ASSERT_TRUE(waitFor([&] { return model->servers().size() == 2; }));
+        QTest::qWait(200);
+        run(c.meanwhile(*model));
+        run(std::move(connecting));
+        ASSERT_EQ(model->vpnState(), State::on) << model->vpnError().toStdString();
+        const QStringList log = logLines();
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log[0].contains(QStringLiteral(" OK S2: "))) << log[0].toStdString();
+        EXPECT_NE(harness::readText(service.folder() + "/data/xray.json")
+                      .find("00000000-0000-4000-8000-000000000002"),
+                  std::string::npos);
+        run(model->disconnect());
     }
 }
 

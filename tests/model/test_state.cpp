@@ -463,6 +463,20 @@ TEST(Administrator, PasswordDialogOutcomes) {
     }
 }
 
+TEST(Administrator, RemovalEndsTheAutostartAndAsksToQuit) {
+    makeResources();
+    FakePkexec pkexec(0);
+    ASSERT_TRUE(pkexec.active);
+    MemoryStore store;
+    ModelRun model(store);
+    model->setAutostart(true);
+    ASSERT_TRUE(Autostart::isOn());
+    QSignalSpy quit(model.model.get(), &AppModel::quitRequested);
+    run(model->uninstall());
+    EXPECT_EQ(quit.size(), 1);
+    EXPECT_FALSE(Autostart::isOn());
+}
+
 TEST(Administrator, ConnectingWithoutTheServiceAsksToInstallIt) {
     makeResources();
     FakePkexec pkexec(126);

@@ -3,9 +3,11 @@
 
 #include "net_test_env.h"
 
+#include "fixtures/held_resolver.h"
 #include "fixtures/tun_peer.h"
 #include "net/address_cache.h"
 #include "net/probes.h"
+#include "net/tcp_probe.h"
 
 #include "core/subscription.h"
 
@@ -16,6 +18,7 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace tessaro;
@@ -45,7 +48,8 @@ public:
         if (fill) usleep(100000);
     }
     ~Listener() {
-        for (int c : fillers_) close(c);
+        for (int c : fillers_)
+            close(c);
         close(fd_);
     }
     int port() const { return port_; }
@@ -58,7 +62,7 @@ private:
 
 int closedPort() {
     Listener l;
-    return l.port();  // closed again when `l` goes
+    return l.port(); // closed again when `l` goes
 }
 
 ServerPtr server(const QStringList &endpoints) {
@@ -66,7 +70,8 @@ ServerPtr server(const QStringList &endpoints) {
     for (const auto &e : endpoints)
         vnext.append(QJsonObject{{"address", e.section(':', 0, 0)}, {"port", e.section(':', 1).toInt()}});
     const QJsonObject doc{
-        {"outbounds", QJsonArray{QJsonObject{{"protocol", "vless"}, {"settings", QJsonObject{{"vnext", vnext}}}}}}};
+        {"outbounds",
+         QJsonArray{QJsonObject{{"protocol", "vless"}, {"settings", QJsonObject{{"vnext", vnext}}}}}}};
     return std::make_shared<ServerConfig>(doc, 0);
 }
 
@@ -74,7 +79,7 @@ TEST(TcpPing, LoopbackAnswersRefusesAndStaysSilent) {
     Listener open;
     const auto fast = tcpPing(QStringLiteral("127.0.0.1"), open.port(), 2500);
     ASSERT_TRUE(fast);
-    EXPECT_EQ(*fast, 1);  // a sub-millisecond handshake counts as 1
+    EXPECT_EQ(*fast, 1); // a sub-millisecond handshake counts as 1
     EXPECT_FALSE(tcpPing(QStringLiteral("127.0.0.1"), closedPort(), 2500));
     EXPECT_FALSE(tcpPing(QStringLiteral("no-such-host.invalid"), 443, 2500));
 
@@ -103,7 +108,7 @@ TEST(PingServers, BestEndpointPerServerInOrder) {
     const QString refused = QStringLiteral("127.0.0.1:%1").arg(closedPort());
     const ServerList servers{
         server({refused, up}),
-        std::make_shared<ServerConfig>(QJsonObject{{"outbounds", QJsonArray{}}}, 1),  // no endpoints
+        std::make_shared<ServerConfig>(QJsonObject{{"outbounds", QJsonArray{}}}, 1), // no endpoints
         server({refused}),
         server({up}),
     };
@@ -120,7 +125,8 @@ TEST(PingServers, MeasuresTheHandshakeDelay) {
     if (access("/dev/net/tun", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/net/tun";
     TunPeer peer(40ms);
     const ServerList servers{
-        server({QStringLiteral("%1:443").arg(TunPeer::kRefusing), QStringLiteral("%1:443").arg(TunPeer::kAnswering)}),
+        server({QStringLiteral("%1:443").arg(TunPeer::kRefusing),
+                QStringLiteral("%1:443").arg(TunPeer::kAnswering)}),
         server({QStringLiteral("%1:443").arg(TunPeer::kSilent)}),
     };
     QElapsedTimer timer;
@@ -130,34 +136,63 @@ TEST(PingServers, MeasuresTheHandshakeDelay) {
     EXPECT_GE(*results[0], 40);
     EXPECT_LE(*results[0], 45);
     EXPECT_FALSE(results[1]);
-    EXPECT_GE(timer.elapsed(), kProbeTimeoutMs - 10);  // the silent one was waited for, once
+    EXPECT_GE(timer.elapsed(), kProbeTimeoutMs - 10); // the silent one was waited for, once
     EXPECT_LT(timer.elapsed(), 10000);
+}
+
+TEST(PingServers, AHangingNameHoldsUpNoOtherProbe) {
+    if (access("/dev/net/tun", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/net/tun";
+    TunPeer peer(5ms);
+    HeldResolver dns(60);
+    ASSERT_TRUE(dns.ready());
+    // Names first, as a subscription may list them; all three share one probe thread.
+    const std::vector<ProbeTarget> targets{
+        {"slow.invalid", 443}, {"dead.invalid", 443}, {TunPeer::kAnswering, 443}};
+    std::vector<std::optional<int>> results;
+    std::thread probing([&] { results = probeAll(targets, kProbeTimeoutMs, 0); });
+    // The answering server is reached while both names still wait for the resolver.
+    const auto until = std::chrono::steady_clock::now() + 15s; // a hang bound
+    while (peer.synCount() < 1 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(5ms);
+    const bool reached = peer.synCount() >= 1;
+    const int asked = dns.questions();
+    dns.release();
+    probing.join();
+    EXPECT_TRUE(reached);
+    EXPECT_GE(asked, 2);
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_FALSE(results[0]);
+    EXPECT_FALSE(results[1]);
+    EXPECT_TRUE(results[2]);
 }
 
 TEST(ResolveIPv4, FirstHostsSortedUniqueAndReal) {
     QStringList hosts{QStringLiteral("localhost"), QStringLiteral("127.0.0.1"), QStringLiteral("198.18.0.1"),
                       QStringLiteral("no-such-host.invalid")};
-    for (int i = 1; i <= 70; ++i) hosts << QStringLiteral("10.0.0.%1").arg(i);
+    for (int i = 1; i <= 70; ++i)
+        hosts << QStringLiteral("10.0.0.%1").arg(i);
     const QStringList got = run(resolveIPv4(hosts));
     // 64 hosts: localhost and 127.0.0.1 give one address, the fake and the unknown none, then 60 more.
     ASSERT_EQ(got.size(), 61);
     EXPECT_EQ(got.first(), QStringLiteral("10.0.0.1"));
-    EXPECT_EQ(got[1], QStringLiteral("10.0.0.10"));  // text order: ".10" before ".9"
+    EXPECT_EQ(got[1], QStringLiteral("10.0.0.10")); // text order: ".10" before ".9"
     EXPECT_EQ(got.last(), QStringLiteral("127.0.0.1"));
     EXPECT_FALSE(got.contains(QStringLiteral("10.0.0.61")));
     EXPECT_FALSE(got.contains(QStringLiteral("198.18.0.1")));
 }
 
 // Interfaces are made with `ip` in this test's own namespace.
-void sh(const std::string &command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
+void sh(const std::string &command) {
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
 
 void veth(const std::string &name, const std::string &address) {
-    sh("ip link add " + name + " type veth peer name " + name + "p && ip link set " + name + "p up && ip addr add " +
-       address + " dev " + name + " && ip link set " + name + " up");
+    sh("ip link add " + name + " type veth peer name " + name + "p && ip link set " + name +
+       "p up && ip addr add " + address + " dev " + name + " && ip link set " + name + " up");
 }
 
 TEST(PhysicalInterface, DefaultRouteElseShortestName) {
-    EXPECT_EQ(physicalInterfaceIndex(), 0u);  // loopback only
+    EXPECT_EQ(physicalInterfaceIndex(), 0u); // loopback only
     veth("en10", "10.1.0.1/24");
     veth("en2", "10.2.0.1/24");
     veth("wg0", "10.3.0.1/24");
@@ -165,7 +200,7 @@ TEST(PhysicalInterface, DefaultRouteElseShortestName) {
     sh("ip route add default dev en10 metric 100 && ip route add default dev wg0 metric 10");
     EXPECT_EQ(physicalInterfaceIndex(), if_nametoindex("en10"));
     sh("ip route del default dev en10 && ip link del en10 && ip link del en2");
-    EXPECT_EQ(physicalInterfaceIndex(), 0u);  // tunnels never count
+    EXPECT_EQ(physicalInterfaceIndex(), 0u); // tunnels never count
     sh("ip link del wg0");
 }
 

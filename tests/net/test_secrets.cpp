@@ -5,6 +5,7 @@
 #include "net/device_id.h"
 #include "platform/machine_id.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -16,15 +17,21 @@ using namespace tessaro::testing;
 
 namespace {
 
+// The stored value, or "(unreadable)".
+std::optional<QString> readOf(SecretStore &store, const QString &key) {
+    const SecretRead read = run(store.read(key));
+    return read ? *read : QStringLiteral("(unreadable)");
+}
+
 void expectPrivateRoundTrip(SecretStore &store, const QString &file) {
     run(store.write(QStringLiteral("token"), QStringLiteral("first")));
     run(store.write(QStringLiteral("token"), QStringLiteral("sëcond")));
-    EXPECT_EQ(run(store.read(QStringLiteral("token"))), QStringLiteral("sëcond"));
+    EXPECT_EQ(readOf(store, QStringLiteral("token")), QStringLiteral("sëcond"));
     struct stat st {};
     ASSERT_EQ(stat(QFile::encodeName(file).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     run(store.remove(QStringLiteral("token")));
-    EXPECT_FALSE(run(store.read(QStringLiteral("token"))));
+    EXPECT_EQ(readOf(store, QStringLiteral("token")), std::nullopt);
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 
@@ -32,12 +39,22 @@ TEST(SecretStore, FileIsReadableOnlyByTheUser) {
     QTemporaryDir dir;
     FileSecretStore store(dir.path() + QStringLiteral("/conf"));
     expectPrivateRoundTrip(store, store.pathOf(QStringLiteral("token")));
-    EXPECT_FALSE(run(store.read(QStringLiteral("never"))));
+    EXPECT_EQ(readOf(store, QStringLiteral("never")), std::nullopt);
+}
+
+TEST(SecretStore, AFileThatCannotBeReadIsNotAnAbsentValue) {
+    QTemporaryDir dir;
+    FileSecretStore store(dir.path());
+    // A folder where the file should be: there, but not readable as a value (root reads any file).
+    ASSERT_TRUE(QDir().mkpath(store.pathOf(QStringLiteral("token"))));
+    const SecretRead read = run(store.read(QStringLiteral("token")));
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error(), SecretError::unreadable());
 }
 
 TEST(SecretStore, KeyringFallsBackToTheFileWhenNoKeyringAnswers) {
     QTemporaryDir dir;
-    KeyringSecretStore store(dir.path());  // no session bus in tests: no keyring
+    KeyringSecretStore store(dir.path()); // no session bus in tests: no keyring
     expectPrivateRoundTrip(store, dir.path() + QStringLiteral("/token.secret"));
 }
 

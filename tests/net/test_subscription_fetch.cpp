@@ -13,8 +13,9 @@ using namespace tessaro::testing;
 
 namespace {
 
-const std::string kLinks = "vless://3f1c9a6e-7b2d-4e0a-9c51-2d7f8e4b6a10@127.0.0.1:443?type=tcp&security=none#A\n"
-                           "vless://3f1c9a6e-7b2d-4e0a-9c51-2d7f8e4b6a11@127.0.0.1:444?type=tcp&security=none#B\n";
+const std::string kLinks =
+    "vless://3f1c9a6e-7b2d-4e0a-9c51-2d7f8e4b6a10@127.0.0.1:443?type=tcp&security=none#A\n"
+    "vless://3f1c9a6e-7b2d-4e0a-9c51-2d7f8e4b6a11@127.0.0.1:444?type=tcp&security=none#B\n";
 
 Answer plain(int status, const std::string &body) {
     Answer a;
@@ -23,7 +24,9 @@ Answer plain(int status, const std::string &body) {
     a.contentType = "text/plain";
     return a;
 }
-Answer ok(const std::string &body) { return plain(200, body); }
+Answer ok(const std::string &body) {
+    return plain(200, body);
+}
 
 class Fetch : public ::testing::Test {
 protected:
@@ -56,7 +59,7 @@ TEST_F(Fetch, AnswersOfTheSubscriptionServer) {
     struct Case {
         const char *name;
         Answer answer;
-        std::optional<SubError> error;  // absent: two servers
+        std::optional<SubError> error; // absent: two servers
     };
     const Case cases[] = {
         {"links", ok(kLinks), std::nullopt},
@@ -81,6 +84,14 @@ TEST_F(Fetch, AnswersOfTheSubscriptionServer) {
     }
     // No error of an answering server leads to a mirror attempt.
     EXPECT_TRUE(site.requestsTo("/s/T1").empty());
+
+    // A list whose body breaks off is not a shorter list.
+    Answer cut = ok(kLinks);
+    cut.closeHalfway = true;
+    site.on("GET", "/sub/T1", cut);
+    const auto result = fetch(subOnSite("/sub/T1"));
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind, SubError::Kind::network);
 }
 
 TEST_F(Fetch, DeviceHeadersAreStableAcrossCalls) {
@@ -107,7 +118,7 @@ TEST_F(Fetch, UnreachableHostFallsBackToTheMirrorOnce) {
     EXPECT_EQ(result->size(), 2);
     const auto mirror = site.requestsTo("/s/TOK");
     ASSERT_EQ(mirror.size(), 1u);
-    EXPECT_EQ(mirror[0].query, "");  // the query is not carried over
+    EXPECT_EQ(mirror[0].query, ""); // the query is not carried over
     EXPECT_EQ(mirror[0].header("x-device-os"), "Linux");
 
     site.on("GET", "/s/TOK", plain(403, kLinks));
@@ -118,7 +129,7 @@ TEST_F(Fetch, UnreachableHostFallsBackToTheMirrorOnce) {
 
 TEST_F(Fetch, NoMirrorGivesTheNetworkError) {
     const QString noMirror[] = {
-        unreachable(QStringLiteral("/x/sub/TOK")),  // a leading piece before "sub"
+        unreachable(QStringLiteral("/x/sub/TOK")), // a leading piece before "sub"
         unreachable(QStringLiteral("/sub")),
         // the website's own host
         QStringLiteral("http://127.0.0.1:%1/sub/TOK").arg(refusedPort()),

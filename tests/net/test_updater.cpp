@@ -10,6 +10,7 @@
 
 #include "platform/paths.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 using namespace tessaro;
 using namespace tessaro::testing;
@@ -33,7 +35,9 @@ Answer bytes(int status, const std::string &body, const std::string &type = "app
 }
 
 std::string sha256(const std::string &data) {
-    return QCryptographicHash::hash(QByteArray::fromStdString(data), QCryptographicHash::Sha256).toHex().toStdString();
+    return QCryptographicHash::hash(QByteArray::fromStdString(data), QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
 }
 
 void writeFile(const QString &path, const QByteArray &content, bool executable = false) {
@@ -61,10 +65,20 @@ std::string newRelease() {
 
 TEST(IsNewer, NumericPositionByPosition) {
     const std::tuple<const char *, const char *, bool> cases[] = {
-        {"1.5.4", "1.5.4", false}, {"1.5.5", "1.5.4", true},   {"1.6", "1.5.4", true},
-        {"2.0.0", "1.5.4", true},  {"1.5.3", "1.5.4", false},  {"1.10", "1.9", true},
-        {"1.5.4.1", "1.5.4", true}, {"1.5.4.0", "1.5.4", false}, {"1..6", "1.5", true},
-        {"1.x.9", "1.0.8", true},  {"", "0", false},
+        {"1.5.4", "1.5.4", false},
+        {"1.5.5", "1.5.4", true},
+        {"1.6", "1.5.4", true},
+        {"2.0.0", "1.5.4", true},
+        {"1.5.3", "1.5.4", false},
+        {"1.10", "1.9", true},
+        {"1.5.4.1", "1.5.4", true},
+        {"1.5.4.0", "1.5.4", false},
+        {"1..6", "1.5", true},
+        {"1.x.9", "1.0.8", true},
+        {"", "0", false},
+        // Pieces beyond 32 bits still compare as numbers.
+        {"1.3000000000", "1.2", true},
+        {"1.2", "1.4294967297", false},
     };
     for (const auto &[a, b, newer] : cases)
         EXPECT_EQ(Updater::isNewer(QString::fromUtf8(a), QString::fromUtf8(b)), newer) << a << " vs " << b;
@@ -76,15 +90,18 @@ protected:
 
     std::string url(const std::string &path) const { return site.origin() + path; }
     UpdateInfo info(const std::string &archivePath, const std::string &digest) const {
-        return {QStringLiteral("1.6.0"), QString::fromStdString(url(archivePath)), QString::fromStdString(digest)};
+        return {QStringLiteral("1.6.0"), QString::fromStdString(url(archivePath)),
+                QString::fromStdString(digest)};
     }
-    Expected<PreparedUpdate, QString> prepare(const UpdateInfo &i, std::optional<QString> installed = QString("/x"),
-                                              DownloadWatch watch = {}) {
+    Expected<PreparedUpdate, QString>
+    prepare(const UpdateInfo &i, std::optional<QString> installed = QString("/x"), DownloadWatch watch = {}) {
         texts.clear();
-        return run(Updater::prepare(i, [this](const QString &t) { texts << t; }, installed, watch));
+        return run(Updater::prepare(
+            i, [this](const QString &t) { texts << t; }, installed, watch));
     }
     static QStringList leftovers() {
-        return QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        return QDir(qEnvironmentVariable("XDG_RUNTIME_DIR"))
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     }
 
     FakeBackend site;
@@ -95,7 +112,8 @@ TEST_F(Update, CheckOffersOnlyNewerCompleteManifests) {
     const std::pair<Answer, bool> cases[] = {
         {bytes(200, R"({"version": "1.5.4", "url": "https://x/a.zip", "sha256": "ab"})"), false},
         {bytes(200, R"({"version": "1.5.5", "url": "https://x/a.zip", "sha256": "ab"})"), true},
-        {bytes(404, R"({"version": "2.0", "url": "https://x/a.zip", "sha256": "ab"})"), true},  // status unread
+        {bytes(404, R"({"version": "2.0", "url": "https://x/a.zip", "sha256": "ab"})"),
+         true}, // status unread
         {bytes(200, R"({"version": "1.6.0", "url": "https://x/a.zip"})"), false},
         {bytes(404, "<html>no</html>", "text/html"), false},
     };
@@ -114,6 +132,9 @@ TEST_F(Update, FailuresBeforeAnythingIsReplaced) {
     site.on("GET", "/missing.zip", bytes(404, "<html>no</html>", "text/html"));
     site.on("GET", "/garbage.zip", bytes(200, "this is not a zip"));
     site.on("GET", "/other.zip", bytes(200, noTessaro));
+    Answer cut = bytes(200, good);
+    cut.closeHalfway = true;
+    site.on("GET", "/cut.zip", cut);
 
     struct Case {
         const char *name;
@@ -121,16 +142,22 @@ TEST_F(Update, FailuresBeforeAnythingIsReplaced) {
         std::optional<QString> installed;
         const char *message;
     };
-    const QString download = QStringLiteral("Не удалось скачать обновление — проверьте интернет и попробуйте ещё раз");
+    const QString download =
+        QStringLiteral("Не удалось скачать обновление — проверьте интернет и попробуйте ещё раз");
     const QString unpack = QStringLiteral("Не удалось распаковать обновление");
     const Case cases[] = {
         {"bad url", {"1.6.0", "http://[bad", "ab"}, QString("/x"), "Неверная ссылка обновления"},
         {"package manager copy", info("/good.zip", sha256(good)), std::nullopt,
          "Обновите Tessaro через менеджер пакетов"},
         {"404 page", info("/missing.zip", ""), QString("/x"), nullptr},
-        {"refused", {"1.6.0", QString::fromStdString("http://127.0.0.1:" + std::to_string(refusedPort()) + "/a.zip"), ""},
-         QString("/x"), nullptr},
-        {"digest mismatch", info("/good.zip", sha256(good + "x")), QString("/x"), "Файл обновления повреждён — попробуйте позже"},
+        {"refused",
+         {"1.6.0", QString::fromStdString("http://127.0.0.1:" + std::to_string(refusedPort()) + "/a.zip"),
+          ""},
+         QString("/x"),
+         nullptr},
+        {"cut off", info("/cut.zip", sha256(good)), QString("/x"), nullptr},
+        {"digest mismatch", info("/good.zip", sha256(good + "x")), QString("/x"),
+         "Файл обновления повреждён — попробуйте позже"},
         {"not a zip", info("/garbage.zip", sha256("this is not a zip")), QString("/x"), nullptr},
         {"no Tessaro folder", info("/other.zip", sha256(noTessaro)), QString("/x"), nullptr},
     };
@@ -138,8 +165,9 @@ TEST_F(Update, FailuresBeforeAnythingIsReplaced) {
         const auto result = prepare(c.info, c.installed);
         ASSERT_FALSE(result) << c.name;
         const QString expected = c.message ? QString::fromUtf8(c.message)
-                                 : QString(c.name).startsWith("not") || QString(c.name).startsWith("no ") ? unpack
-                                                                                                           : download;
+                                 : QString(c.name).startsWith("not") || QString(c.name).startsWith("no ")
+                                     ? unpack
+                                     : download;
         EXPECT_EQ(result.error(), expected) << c.name;
         EXPECT_TRUE(leftovers().isEmpty()) << c.name << ": " << leftovers().join(' ').toStdString();
     }
@@ -149,8 +177,10 @@ TEST_F(Update, ArchiveEntriesThatEscapeAreRefused) {
     QTemporaryDir outside;
     const std::vector<ZipEntry> evil[] = {
         {{"Tessaro/bin/tessaro", "x", ZipEntry::Kind::file, 0755}, {"Tessaro/../../escaped", "x"}},
-        {{"Tessaro/bin/tessaro", "x", ZipEntry::Kind::file, 0755}, {outside.path().toStdString() + "/abs", "x"}},
-        {{"Tessaro/link", outside.path().toStdString(), ZipEntry::Kind::symlink}, {"Tessaro/link/through", "x"}},
+        {{"Tessaro/bin/tessaro", "x", ZipEntry::Kind::file, 0755},
+         {outside.path().toStdString() + "/abs", "x"}},
+        {{"Tessaro/link", outside.path().toStdString(), ZipEntry::Kind::symlink},
+         {"Tessaro/link/through", "x"}},
         {{"Tessaro/up", "../../..", ZipEntry::Kind::symlink}},
     };
     for (const auto &entries : evil) {
@@ -171,8 +201,9 @@ TEST_F(Update, StalledDownloadIsCancelled) {
     timer.start();
     const auto result = prepare(info("/stall.zip", "ab"), QString("/x"), {50ms, 600ms});
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), QStringLiteral("Не удалось скачать обновление — проверьте интернет и попробуйте ещё раз"));
-    EXPECT_LT(timer.elapsed(), 20000);  // a hang bound, not a speed check
+    EXPECT_EQ(result.error(),
+              QStringLiteral("Не удалось скачать обновление — проверьте интернет и попробуйте ещё раз"));
+    EXPECT_LT(timer.elapsed(), 20000); // a hang bound, not a speed check
     // Progress was reported at the halfway mark before the watch gave up.
     EXPECT_TRUE(texts.contains(QStringLiteral("Скачиваем 1.6.0… 50%"))) << texts.join('|').toStdString();
 }
@@ -190,12 +221,12 @@ TEST_F(Update, SuccessfulPreparationAndReplacement) {
     const std::string zip = newRelease();
     site.on("GET", "/good.zip", bytes(200, zip));
     std::string upper = sha256(zip);
-    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);  // a digest in upper case matches
+    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper); // a digest in upper case matches
     const auto prepared = prepare(info("/good.zip", upper), installed);
     ASSERT_TRUE(prepared) << prepared.error().toStdString();
     EXPECT_EQ(texts.first(), QStringLiteral("Скачиваем 1.6.0…"));
     EXPECT_EQ(texts.last(), QStringLiteral("Устанавливаем…"));
-    EXPECT_EQ(leftovers().size(), 1);  // the unpacked copy only; the archive is gone
+    EXPECT_EQ(leftovers().size(), 1); // the unpacked copy only; the archive is gone
 
     EXPECT_EQ(prepared->installed, installed);
 
@@ -209,14 +240,16 @@ TEST_F(Update, SuccessfulPreparationAndReplacement) {
     quitter.waitForFinished();
     QElapsedTimer timer;
     timer.start();
-    while (!QFile::exists(mark) && timer.elapsed() < 20000) QThread::msleep(20);
+    while (!QFile::exists(mark) && timer.elapsed() < 20000)
+        QThread::msleep(20);
     EXPECT_EQ(readFile(mark), "new\n");
     EXPECT_EQ(readFile(installed + QStringLiteral("/share/tessaro/version")), "1.6.0");
     EXPECT_EQ(QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
               (QStringList{"Tessaro", "launched"}));
     EXPECT_FALSE(QFile::exists(root.path() + QStringLiteral("/pwned")));
     EXPECT_FALSE(QFile::exists(QStringLiteral("pwned")));
-    while (!leftovers().isEmpty() && timer.elapsed() < 20000) QThread::msleep(20);
+    while (!leftovers().isEmpty() && timer.elapsed() < 20000)
+        QThread::msleep(20);
     EXPECT_TRUE(leftovers().isEmpty());
 }
 
@@ -225,6 +258,57 @@ void runScript(const QString &script) {
     QProcess sh;
     sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
     ASSERT_TRUE(sh.waitForFinished(20000));
+}
+
+// Runs only as the copy of this program that InstallReplacesItsCopyAndQuits starts inside a portable
+// install folder: the whole update, then the event loop until the application is asked to quit.
+TEST(UpdateInstall, CopyInAnInstallFolder) {
+    const QString url = qEnvironmentVariable("TESSARO_TEST_INSTALL_URL");
+    if (url.isEmpty()) GTEST_SKIP() << "runs as the copy started by InstallReplacesItsCopyAndQuits";
+    // The unpacked release must outlive this process: it goes where the starting test says.
+    qputenv("XDG_RUNTIME_DIR", qgetenv("TESSARO_TEST_INSTALL_TEMP"));
+    const UpdateInfo release{QStringLiteral("1.6.0"), url, qEnvironmentVariable("TESSARO_TEST_INSTALL_SHA")};
+    ASSERT_EQ(run(Updater::install(release, [](const QString &) {})), std::nullopt);
+    QTimer::singleShot(15000, [] { QCoreApplication::exit(3); }); // never asked to quit: a hang bound
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+TEST_F(Update, InstallReplacesItsCopyAndQuits) {
+    const std::string zip = newRelease();
+    site.on("GET", "/good.zip", bytes(200, zip));
+    // This program is no portable copy: it belongs to the package manager.
+    EXPECT_EQ(run(Updater::install(info("/good.zip", sha256(zip)), [](const QString &) {})),
+              QStringLiteral("Обновите Tessaro через менеджер пакетов"));
+
+    QTemporaryDir root;
+    const QString installed = root.path() + QStringLiteral("/Tessaro");
+    writeFile(installed + QStringLiteral("/.tessaro-portable"), "");
+    const QString copy = installed + QStringLiteral("/bin/net_updater");
+    ASSERT_TRUE(QDir().mkpath(installed + QStringLiteral("/bin")));
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+    const QString temp = root.path() + QStringLiteral("/run");
+    ASSERT_TRUE(QDir().mkpath(temp));
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TESSARO_TEST_INSTALL_URL"), QString::fromStdString(url("/good.zip")));
+    env.insert(QStringLiteral("TESSARO_TEST_INSTALL_SHA"), QString::fromStdString(sha256(zip)));
+    env.insert(QStringLiteral("TESSARO_TEST_INSTALL_TEMP"), temp);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(copy, {QStringLiteral("--gtest_filter=UpdateInstall.CopyInAnInstallFolder")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+
+    // The replacement script took over once the copy had quit, and started the new release.
+    const QString mark = root.path() + QStringLiteral("/launched");
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFile::exists(mark) && timer.elapsed() < 20000)
+        QThread::msleep(20);
+    EXPECT_EQ(readFile(mark), "new\n");
+    EXPECT_EQ(readFile(installed + QStringLiteral("/share/tessaro/version")), "1.6.0");
+    EXPECT_FALSE(QFile::exists(copy));
 }
 
 TEST(ReplacementScript, KeepsTheOldCopyWhenTheNewOneCannotMove) {
@@ -237,8 +321,9 @@ TEST(ReplacementScript, KeepsTheOldCopyWhenTheNewOneCannotMove) {
     runScript(replacementScript(installed, temp + QStringLiteral("/missing/Tessaro"), temp, 999999999));
     QElapsedTimer timer;
     timer.start();
-    while (!QFile::exists(installed + "/bin/tessaro.ran") && timer.elapsed() < 20000) QThread::msleep(20);
-    EXPECT_TRUE(QFile::exists(installed + "/bin/tessaro.ran"));  // the old copy is started again
+    while (!QFile::exists(installed + "/bin/tessaro.ran") && timer.elapsed() < 20000)
+        QThread::msleep(20);
+    EXPECT_TRUE(QFile::exists(installed + "/bin/tessaro.ran")); // the old copy is started again
     EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Tessaro"});
 }
 
@@ -256,7 +341,8 @@ TEST(ReplacementScript, NeverTouchesAFolderWithoutTheMarker) {
 TEST(ShellQuote, SingleQuotedWords) {
     const std::pair<const char *, const char *> cases[] = {
         {"plain", "'plain'"}, {"it's", "'it'\\''s'"}, {"$(x) `y` \"z\"", "'$(x) `y` \"z\"'"}, {"", "''"}};
-    for (const auto &[text, quoted] : cases) EXPECT_EQ(shellQuote(QString::fromUtf8(text)), QString::fromUtf8(quoted));
+    for (const auto &[text, quoted] : cases)
+        EXPECT_EQ(shellQuote(QString::fromUtf8(text)), QString::fromUtf8(quoted));
 }
 
 } // namespace
