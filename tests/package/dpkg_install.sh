@@ -20,9 +20,11 @@ for path in $contents; do
 done
 
 work=$(mktemp -d)
+# Shared folders (/usr/share/icons/hicolor, ...) that were there before stay after removal.
+for path in $contents; do if [ -d "$path" ]; then echo "$path"; fi; done >"$work/before"
 installed=0
 cleanup() {
-    if [ "$installed" = 1 ]; then dpkg -r tessaro >/dev/null 2>&1 || true; fi
+    if [ "$installed" = 1 ]; then dpkg --purge tessaro >/dev/null 2>&1 || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -49,16 +51,15 @@ handler=$(user_env xdg-mime query default x-scheme-handler/tessaro)
 [ "$handler" = pro.tessaro.mac.desktop ] || fail "tessaro:// opens '$handler'"
 
 dpkg -r tessaro >/dev/null || fail "dpkg -r"
-installed=0
+# dpkg keeps the removal script until a purge ("config-files"); the package carries no other file.
 state=$(dpkg-query -W -f='${db:Status-Status}' tessaro 2>/dev/null || true)
-case "$state" in '' | not-installed) ;; *) fail "after dpkg -r the package is $state" ;; esac
+case "$state" in '' | not-installed | config-files) ;; *) fail "after dpkg -r the package is $state" ;; esac
 for path in $contents; do
-    case "$path" in
-    /usr/bin/* | /usr/share/applications/* | /usr/share/metainfo/* | /usr/share/icons/* | /usr/share/polkit-1/* | \
-        /usr/share/tessaro* | /usr/lib/tessaro* | /usr/libexec/tessaro* | /usr/share/doc/tessaro*)
-        { [ -e "$path" ] || [ -L "$path" ]; } && fail "$path is left behind" ;;
-    esac
+    grep -qx "$path" "$work/before" && continue
+    if [ -e "$path" ] || [ -L "$path" ]; then fail "$path is left behind"; fi
 done
 handler=$(user_env xdg-mime query default x-scheme-handler/tessaro)
 [ -z "$handler" ] || fail "tessaro:// still opens '$handler' after removal"
+dpkg --purge tessaro >/dev/null || fail "dpkg --purge"
+installed=0
 echo "dpkg install and removal: ok"
