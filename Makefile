@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps build run test test-main test-sanitize fuzz bench clean
+.PHONY: deps build run test test-main test-sanitize fuzz bench package portable clean
 
 deps:
 	@scripts/deps.sh
@@ -36,6 +36,14 @@ fuzz: deps
 
 bench: build
 	scripts/bench.sh build
+
+# The Debian package and the self-contained folder with its update archive, in build/.
+# TESSARO_CORES_DIR (a folder with xray, sing-box, tgws and the geo files) adds the cores.
+package: build
+	scripts/package.sh build
+
+portable: build
+	scripts/portable.sh build
 
 clean:
 	rm -rf build build-sanitize build-fuzz

@@ -16,6 +16,8 @@ nlohmann-json3-dev libcpp-httplib-dev
 googletest libgtest-dev libgmock-dev libbenchmark-dev
 iproute2 procps util-linux dbus dbus-x11 v2ray
 xvfb xauth time ccache
+qml6-module-qt-labs-lottieqt pkexec
+lintian desktop-file-utils appstream xdg-utils zip unzip libgl1-mesa-dri
 "
 
 missing=""

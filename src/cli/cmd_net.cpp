@@ -31,13 +31,26 @@ QCoro::Task<int> ping(const Args &args) {
     co_return exitOk;
 }
 
+// --check prints the offered version; --install also runs the update, as the window's update button
+// does: a self-contained folder is replaced once this process has ended.
 QCoro::Task<int> update(const Args &args) {
-    if (!args.flag(QStringLiteral("check"))) {
-        err(QStringLiteral("usage: tessaroctl update --check"));
+    const bool install = args.flag(QStringLiteral("install"));
+    if (args.flag(QStringLiteral("check")) == install) {
+        err(QStringLiteral("usage: tessaroctl update --check|--install"));
         co_return exitUsage;
     }
     const auto info = co_await Updater::check();
-    out(info ? info->version : QStringLiteral("У вас последняя версия"));
+    if (!info) {
+        out(QStringLiteral("У вас последняя версия"));
+        co_return exitOk;
+    }
+    out(info->version);
+    if (!install) co_return exitOk;
+    const auto failure = co_await Updater::install(*info, [](const QString &text) { out(text); });
+    if (failure) {
+        err(*failure);
+        co_return exitService;
+    }
     co_return exitOk;
 }
 
@@ -45,7 +58,14 @@ const Registration registration{
     {"ping", "ping SOURCE [--json]",
      "latency of every server of a subscription (file, -, links: text or URL); JSON with --json", {}, {"json"}, 1, 1,
      ping},
-    {"update", "update --check", "the newer version the website offers, if any", {}, {"check"}, 0, 0, update},
+    {"update",
+     "update --check|--install",
+     "the newer version the website offers, if any; --install also installs it (self-contained folder only)",
+     {},
+     {"check", "install"},
+     0,
+     0,
+     update},
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 // privileged installation and removal of the service. Every operation blocks the calling thread
 // (socket exchanges, the password dialog), so callers run them on the thread pool.
 
+#include "admin_command.h"
 #include "helper_error.h"
 
 #include <QJsonObject>
@@ -64,7 +65,7 @@ QString uninstallScript();
 QString removalScript(const std::optional<QString> &installFolder);
 // Runs `script` as root through pkexec. "cancelled" when the password dialog was dismissed,
 // "install_failed" for every other failure (including the script file that could not be written).
-HelperResult runAsAdmin(const QString &script);
+HelperResult runAsAdmin(const QString &script, AdminPurpose purpose = AdminPurpose::install);
 // Installs or updates the service from the resources folder, then waits until it answers.
 HelperResult install();
 // Removes the service and, for a self-contained install, the application folder.

@@ -2,8 +2,11 @@
 
 #include "helper.h"
 
+#include "core_sources.h"
+
 #include "platform/paths.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,16 +23,6 @@ constexpr int kInstallPings = 30;
 constexpr int kInstallPingTimeout = 1;
 constexpr std::chrono::milliseconds kInstallPingGap{330};
 
-// The files the install script copies out of the resources folder.
-const char *const kSourceFiles[] = {"bin/tessaro-svc", "bin/xray", "bin/sing-box", "geo/geoip.dat",
-                                    "geo/geosite.dat"};
-
-bool sourcesPresent(const QString &resources) {
-    for (const char *file : kSourceFiles)
-        if (!QFileInfo(resources + QLatin1Char('/') + QLatin1String(file)).isFile()) return false;
-    return true;
-}
-
 // Removes the private folder of the script and everything in it, whatever happened.
 struct ScratchFolder {
     QString path;
@@ -40,7 +33,7 @@ struct ScratchFolder {
 
 } // namespace
 
-HelperResult runAsAdmin(const QString &script) {
+HelperResult runAsAdmin(const QString &script, AdminPurpose purpose) {
     // A private 0700 folder: no other user can swap the file before root runs it.
     const ScratchFolder folder{paths::makePrivateTempDir()};
     if (folder.path.isEmpty())
@@ -56,7 +49,7 @@ HelperResult runAsAdmin(const QString &script) {
     // Forwarded terminal: from a terminal without a desktop agent, pkexec asks for the password there.
     pkexec.setProcessChannelMode(QProcess::ForwardedChannels);
     pkexec.setInputChannelMode(QProcess::ForwardedInputChannel);
-    pkexec.start(QStringLiteral("pkexec"), {QStringLiteral("/bin/sh"), file});
+    pkexec.start(QStringLiteral("pkexec"), adminArguments(purpose, file));
     if (!pkexec.waitForStarted() || !pkexec.waitForFinished(-1) ||
         pkexec.exitStatus() != QProcess::NormalExit)
         return helperFail(kInstallFailed);
@@ -66,10 +59,17 @@ HelperResult runAsAdmin(const QString &script) {
 }
 
 HelperResult install() {
-    const QString resources = paths::resourcesDir();
-    // Without the cores the script would unregister the old service and then fail half-way.
-    if (!sourcesPresent(resources)) return helperFail(kInstallFailed);
-    const auto ran = runAsAdmin(installScript(resources));
+    // Without the cores the script would unregister the old service and then fail half-way, so a
+    // missing file fails here, before the password prompt. Files the system provides are staged
+    // beside this copy's own as links, which the script's cp follows.
+    const CoreSources sources = findCoreSources();
+    if (!sources.missing.isEmpty())
+        return unexpected(HelperError{kInstallFailed, missingCoresText(sources.missing)});
+    for (const QString &line : systemSourceLines(sources))
+        qInfo().noquote() << line;
+    const ScratchFolder staged{paths::makePrivateTempDir()};
+    if (staged.path.isEmpty() || !stageCoreSources(sources, staged.path)) return helperFail(kInstallFailed);
+    const auto ran = runAsAdmin(installScript(staged.path));
     if (!ran) return ran;
     for (int attempt = 1; attempt <= kInstallPings; ++attempt) {
         if (call({{"cmd", "ping"}}, kInstallPingTimeout)) return helperOk();
@@ -79,7 +79,7 @@ HelperResult install() {
 }
 
 HelperResult uninstallEverything() {
-    return runAsAdmin(removalScript(paths::installDir()));
+    return runAsAdmin(removalScript(paths::installDir()), AdminPurpose::remove);
 }
 
 } // namespace tessaro::Helper

@@ -1,0 +1,32 @@
+#!/bin/sh
+# The package passes lintian without errors, its desktop entry and AppStream data validate, and its
+# Depends carries both the libraries of the programs and the modules the interface loads at run time.
+# usage: lint.sh OUT (holding tessaro_*.deb)
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+deb=$(ls "$1"/tessaro_*.deb)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+lintian --fail-on error --no-tag-display-limit "$deb" || fail "lintian reports errors"
+
+dpkg-deb -x "$deb" "$work/root"
+desktop="$work/root/usr/share/applications/pro.tessaro.mac.desktop"
+desktop-file-validate "$desktop" || fail "desktop entry"
+appstreamcli validate --no-net "$work/root/usr/share/metainfo/pro.tessaro.mac.metainfo.xml" || fail "AppStream data"
+grep -qx 'MimeType=x-scheme-handler/tessaro;' "$desktop" || fail "desktop entry lacks the tessaro scheme"
+grep -qx 'Exec=tessaro %u' "$desktop" || fail "desktop entry does not pass the URL"
+
+# What the installer and the desktop rely on is where they look for it.
+for path in usr/bin/tessaro usr/bin/tessaroctl usr/share/tessaro/bin/tessaro-svc \
+    usr/share/icons/hicolor/scalable/apps/pro.tessaro.mac.svg usr/share/polkit-1/actions/pro.tessaro.mac.policy \
+    usr/libexec/tessaro/tessaro-admin usr/share/doc/tessaro/copyright; do
+    [ -e "$work/root/$path" ] || fail "missing $path"
+done
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in libqt6core6 libc6 $(grep -v '^#' "$here/../../packaging/debian/qml-depends" | grep -v '^$'); do
+    echo "$depends" | tr ',' '\n' | grep -q "^ *$needed\( \|$\)" || fail "Depends lacks $needed: $depends"
+done
+echo "package lint: ok"
