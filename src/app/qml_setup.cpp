@@ -1,16 +1,29 @@
 #include "qml_setup.h"
 
-#include "model/app_model.h"
+#include "app_icon_provider.h"
+#include "fmt.h"
+#include "model_surface.h"
+#include "qr_image.h"
+#include "tray_icon.h"
 
 #include <QQmlEngine>
-#include <QtQml>
 
 namespace tessaro {
 
+namespace {
+constexpr const char *kUri = "Tessaro.Model";
+}
+
 void setUpQml(QQmlEngine &engine, AppModel &model) {
-    QJSEngine::setObjectOwnership(&model, QJSEngine::CppOwnership);
-    qmlRegisterSingletonInstance("Tessaro.Model", 1, 0, "AppModel", &model);
-    (void)engine;
+    AppModelForeign::instance = &model;
+    // Registering twice (a second engine in the same process) is harmless: the types are the same.
+    qmlRegisterTypesAndRevisions<AppModelForeign>(kUri, 1);
+    qmlRegisterSingletonType<Fmt>(kUri, 1, 0, "Fmt", [](QQmlEngine *, QJSEngine *) -> QObject * {
+        return new Fmt;
+    });
+    engine.addImageProvider(QStringLiteral("qr"), new QrImageProvider);
+    engine.addImageProvider(QStringLiteral("tray"), new TrayImageProvider);
+    engine.addImageProvider(QStringLiteral("appicon"), new AppIconProvider);
 }
 
 } // namespace tessaro

@@ -420,6 +420,25 @@ private:
     QDateTime purchaseUntil_;
     QPointer<QTimer> purchaseTimer_;
     QDateTime lastFocusCheck_;
+
+    // ---- the window's additions ----
+public:
+    // The announcement of the system's password dialog while it is open ("" otherwise): pkexec cannot
+    // carry our text, so the window shows it beside the dialog.
+    Q_PROPERTY(QString adminPrompt READ adminPrompt NOTIFY adminPromptChanged)
+    QString adminPrompt() const { return adminPrompt_; }
+    // Shows `text` as adminPrompt until the returned guard is dropped, when the outcome is known.
+    [[nodiscard]] std::shared_ptr<void> announceAdmin(const char *text);
+    // Stops waiting for a browser sign-in and forgets it, keeping the onboarding step.
+    void cancelLink();
+    // Runs `task` as one of the model's own tasks (counted in pendingTasks).
+    void start(QCoro::Task<> task) { spawn(std::move(task)); }
+
+signals:
+    void adminPromptChanged();
+
+private:
+    QString adminPrompt_;
 };
 
 } // namespace tessaro
