@@ -16,6 +16,9 @@ constexpr const char *kUri = "Tessaro.Model";
 
 void setUpQml(QQmlEngine &engine, AppModel &model) {
     AppModelForeign::instance = &model;
+    // Where the compiled-in module "Tessaro" lives; Qt 6.4 does not look there by itself, and views in
+    // one folder reach the components of the others only through `import Tessaro`.
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     // Registering twice (a second engine in the same process) is harmless: the types are the same.
     qmlRegisterTypesAndRevisions<AppModelForeign>(kUri, 1);
     qmlRegisterSingletonType<Fmt>(kUri, 1, 0, "Fmt", [](QQmlEngine *, QJSEngine *) -> QObject * {

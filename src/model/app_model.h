@@ -433,6 +433,9 @@ public:
     void cancelLink();
     // Runs `task` as one of the model's own tasks (counted in pendingTasks).
     void start(QCoro::Task<> task) { spawn(std::move(task)); }
+    // Quitting: stops the timers, the Telegram proxy and, outside demonstration mode, the tunnel,
+    // waiting for the service's answer up to the stop timeout.
+    void terminate();
 
 signals:
     void adminPromptChanged();

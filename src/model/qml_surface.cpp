@@ -1,6 +1,11 @@
-// The model's additions for the window: the password-dialog announcement and cancelling a sign-in.
+// The model's additions for the window: the password-dialog announcement, cancelling a sign-in and
+// quitting.
 
 #include "app_model.h"
+
+#include "telegram/tg_proxy.h"
+
+#include <QCoro/QCoroTask>
 
 namespace tessaro {
 
@@ -14,6 +19,12 @@ std::shared_ptr<void> AppModel::announceAdmin(const char *text) {
 void AppModel::cancelLink() {
     ++linkGeneration_;
     setLink(std::nullopt);
+}
+
+void AppModel::terminate() {
+    shutdown();
+    tg_->stop();
+    if (!isDemo_) QCoro::waitFor(stopService());
 }
 
 } // namespace tessaro
