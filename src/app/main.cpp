@@ -1,12 +1,51 @@
-// Entry of the desktop application.
+// Entry of the desktop application: a later start hands its arguments to the running one and ends;
+// the first one runs the window, the tray and the model until it is told to quit.
 
-#include <QCoreApplication>
-#include <QTextStream>
+#include "application.h"
+#include "single_instance.h"
+
+#include "model/app_model.h"
+#include "platform/qsettings_store.h"
+
+#include <QApplication>
+
+#include <QCoro/QCoroTask>
+
+#ifdef TESSARO_HAS_UI
+#include <QtQml/qqmlextensionplugin.h>
+Q_IMPORT_QML_PLUGIN(TessaroPlugin)
+#endif
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const bool demo = arguments.contains(QStringLiteral("--demo"));
+    const bool snapping =
+        arguments.contains(QStringLiteral("--snap-mini")) || arguments.contains(QStringLiteral("--kinemo-snap"));
+    // Demonstration and snapshot runs stand alone: screenshots run many of them beside the real one.
+    if (!demo && !snapping && tessaro::forwardToRunning(arguments.mid(1))) return 0;
+    // The mini view is captured at scale 2.
+    if (arguments.contains(QStringLiteral("--snap-mini"))) qputenv("QT_SCALE_FACTOR", "2");
+
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Tessaro"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tessaro"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TESSARO_APP_VERSION));
-    QTextStream(stdout) << "Tessaro " << TESSARO_APP_VERSION
-                        << ": the window is not built yet; tessaroctl offers the same logic.\n";
-    return 0;
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(tessaro::kAppId));
+
+    tessaro::QSettingsStore store;
+    tessaro::AppModel::Options options;
+    options.store = &store;
+    options.arguments = arguments;
+    if (!demo) options.token = QCoro::waitFor(tessaro::AppModel::storedToken());
+    tessaro::AppModel model(std::move(options));
+
+    int code = 1;
+    {
+        tessaro::Application application(model, arguments);
+        if (application.start()) code = app.exec();
+    }
+    model.terminate();
+    return code;
 }

@@ -419,6 +419,28 @@ private:
     QDateTime purchaseUntil_;
     QPointer<QTimer> purchaseTimer_;
     QDateTime lastFocusCheck_;
+
+    // ---- the window's additions ----
+public:
+    // The announcement of the system's password dialog while it is open ("" otherwise): pkexec cannot
+    // carry our text, so the window shows it beside the dialog.
+    Q_PROPERTY(QString adminPrompt READ adminPrompt NOTIFY adminPromptChanged)
+    QString adminPrompt() const { return adminPrompt_; }
+    // Shows `text` as adminPrompt until the returned guard is dropped, when the outcome is known.
+    [[nodiscard]] std::shared_ptr<void> announceAdmin(const char *text);
+    // Stops waiting for a browser sign-in and forgets it, keeping the onboarding step.
+    void cancelLink();
+    // Runs `task` as one of the model's own tasks (counted in pendingTasks).
+    void start(QCoro::Task<> task) { spawn(std::move(task)); }
+    // Quitting: stops the timers, the Telegram proxy and, outside demonstration mode, the tunnel,
+    // waiting for the service's answer up to the stop timeout.
+    void terminate();
+
+signals:
+    void adminPromptChanged();
+
+private:
+    QString adminPrompt_;
 };
 
 } // namespace tessaro

@@ -224,6 +224,7 @@ QCoro::Task<std::optional<ConnectError>> AppModel::startTunnel(QString source, S
         if (code != QLatin1String(Helper::kServiceMissing) && code != QLatin1String(Helper::kServiceOutdated))
             co_return ConnectError(checked.error());
         toast(QStringLiteral("Система спросит пароль — это нужно один раз, чтобы Tessaro мог включать VPN"));
+        const auto announced = announceAdmin(Helper::kInstallPrompt);
         QFuture<HelperResult> installRun = QtConcurrent::run(&Helper::install);
         const HelperResult installed = co_await installRun;
         if (!installed) co_return ConnectError(installed.error());
@@ -253,8 +254,10 @@ QCoro::Task<> AppModel::reconnectIfOn() {
 }
 
 QCoro::Task<> AppModel::installHelper() {
+    auto announced = announceAdmin(Helper::kInstallPrompt);
     QFuture<HelperResult> installRun = QtConcurrent::run(&Helper::install);
     const HelperResult installed = co_await installRun;
+    announced.reset();
     if (installed) {
         toast(QStringLiteral("Помощник установлен — подключаемся"));
         setVpnState(VpnState::off);

@@ -1,8 +1,16 @@
 // Demonstration mode: sample data for screenshots instead of anything loaded or stored.
+//
+// Scenes: the tab names (vpn, subs, telegram, settings, account); intro, intro2, intro3 and introwait
+// (the onboarding screens); mini; sheet (the server list open); on, connecting, error (a service
+// error), expired (the account's subscription ran out), nosub (nothing to connect with); both,
+// bothlocal, bothsubs (an account and a local subscription); low, lowsettings (low-power mode);
+// modal-<kind> (each sheet and alert of the Modal enum); admin (the password-dialog announcement);
+// light, lighton, lightsubs, bothlight, and light-<any scene> for the light theme.
 
 #include "app_model.h"
 
 #include "core/subscription.h"
+#include "helper/helper.h"
 
 #include <QMetaEnum>
 
@@ -27,34 +35,46 @@ const char *const kSampleLinks[] = {
 };
 const int kSamplePings[] = {38, 54, 71, 142};
 constexpr qint64 kDayMs = 24LL * 3600 * 1000;
+const char *const kErrorCode = "server_unreachable";
 
 } // namespace
 
-void AppModel::demo(const QString &scene) {
+void AppModel::demo(const QString &requested) {
+    QString scene = requested;
+    const bool light = scene.startsWith(QLatin1String("light-")) || scene.contains(QLatin1String("light"));
+    if (scene.startsWith(QLatin1String("light-"))) scene = scene.mid(6);
+
     const qint64 now = clock_.nowMs();
+    const bool noSub = scene == QLatin1String("nosub");
+    const double expires = scene == QLatin1String("expired") ? double(now - 2 * kDayMs) : double(now + 24 * kDayMs);
     Sub account{QStringLiteral("DEMO-0000-0000-0001"),
                 QStringLiteral("https://example.com/sub/demo"),
-                double(now + 24 * kDayMs),
+                expires,
                 false,
                 QStringLiteral("Tessaro"),
                 std::nullopt};
+    QList<Sub> accountSubs;
+    if (!noSub) accountSubs << account;
     setMe(Me{QStringLiteral("demo"),
              QStringLiteral("demo@example.com"),
              QStringLiteral("user"),
              std::nullopt,
-             {account}});
+             accountSubs});
     setRealSubs(me_->subs);
-    const bool both = scene.startsWith(QLatin1String("both"));
-    if (both)
+    if (scene.startsWith(QLatin1String("both")))
         setLocalSubs({LocalSub{QStringLiteral("demo"), QStringLiteral("example.org · 4 сервера"),
                                QStringLiteral("https://example.org/sub/demo"), double(now - 3 * kDayMs)}});
-    setSelectedKey(scene == QLatin1String("bothlocal") ? QStringLiteral("LOCAL:demo")
-                                                       : QStringLiteral("ACCOUNT"));
+    if (noSub)
+        setSelectedKey(std::nullopt);
+    else
+        setSelectedKey(scene == QLatin1String("bothlocal") ? QStringLiteral("LOCAL:demo")
+                                                           : QStringLiteral("ACCOUNT"));
 
     ServerList servers;
     QHash<QString, int> pings;
     int index = 0;
     for (const char *link : kSampleLinks) {
+        if (noSub) break;
         const auto doc = vlessToConfig(QString::fromLatin1(link));
         if (!doc) continue;
         auto server = std::make_shared<const ServerConfig>(*doc, index);
@@ -67,23 +87,49 @@ void AppModel::demo(const QString &scene) {
     assign(pings_, pings, &AppModel::pingsChanged);
     assign(pingDone_, true, &AppModel::pingDoneChanged);
 
-    setOnboarding(scene == QLatin1String("intro"));
+    // The stored look of this computer does not leak into the pictures.
+    setTheme(light ? ThemeChoice::light : ThemeChoice::dark);
+    setLowPower(scene.startsWith(QLatin1String("low")));
+    setView(scene == QLatin1String("mini") ? WinView::mini : WinView::full);
+
+    const bool intro = scene.startsWith(QLatin1String("intro"));
+    setOnboarding(intro);
+    if (scene == QLatin1String("intro2")) setIntroStep(2);
+    if (scene == QLatin1String("intro3") || scene == QLatin1String("introwait")) setIntroStep(3);
+    if (scene == QLatin1String("introwait"))
+        setLink(LinkStart{QStringLiteral("482913"), QStringLiteral("demo"),
+                          QStringLiteral("https://example.com/lk?link=482913")});
+
     bool ok = false;
     const int tab = QMetaEnum::fromType<Tab>().keyToValue(scene.toLatin1().constData(), &ok);
-    if (ok) setTab(Tab(tab));
+    setTab(ok ? Tab(tab) : Tab::vpn);
     if (scene == QLatin1String("lightsubs") || scene == QLatin1String("bothsubs")) setTab(Tab::subs);
     if (scene == QLatin1String("lowsettings")) setTab(Tab::settings);
-    if (scene.contains(QLatin1String("light"))) setTheme(ThemeChoice::light);
-    if (scene.startsWith(QLatin1String("low"))) setLowPower(true);
-    if (scene == QLatin1String("mini")) setView(WinView::mini);
     if (scene == QLatin1String("sheet")) setSheetOpen(true);
-    if (scene == QLatin1String("lighton")) {
+
+    if (scene == QLatin1String("lighton") || scene == QLatin1String("on")) {
         setVpnState(VpnState::on);
         connectedAt_ = clock_.now().addSecs(-(42 * 60 + 17));
         emit connectedAtChanged();
         assign(down_, 1.8e6, &AppModel::downChanged);
         assign(up_, 2.4e5, &AppModel::upChanged);
         assign(total_, 3.1e8, &AppModel::totalChanged);
+    }
+    if (scene == QLatin1String("connecting") || scene == QLatin1String("admin")) setVpnState(VpnState::connecting);
+    if (scene == QLatin1String("error")) {
+        const HelperError error{QString::fromLatin1(kErrorCode), std::nullopt};
+        setVpnState(VpnState::error);
+        assign(vpnError_, errorText(error), &AppModel::vpnErrorChanged);
+        assign(vpnErrorCode_, error.code, &AppModel::vpnErrorCodeChanged);
+    }
+    if (scene == QLatin1String("admin"))
+        assign(adminPrompt_, QString::fromUtf8(Helper::kInstallPrompt), &AppModel::adminPromptChanged);
+
+    if (scene.startsWith(QLatin1String("modal-"))) {
+        const QByteArray kind = scene.mid(6).toLatin1();
+        const int modal = QMetaEnum::fromType<Modal>().keyToValue(kind.constData(), &ok);
+        if (ok)
+            setModal(ModalSheet{Modal(modal), Modal(modal) == Modal::qr ? account.sub : QString()});
     }
 }
 

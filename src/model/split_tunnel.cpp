@@ -97,8 +97,10 @@ QStringList AppModel::runningApps() const {
 QCoro::Task<> AppModel::uninstall() {
     if (vpnState_ == VpnState::on) co_await disconnect();
     tg_->stop();
+    auto announced = announceAdmin(Helper::kRemovePrompt);
     QFuture<HelperResult> removal = QtConcurrent::run(&Helper::uninstallEverything);
     const HelperResult removed = co_await removal;
+    announced.reset();
     if (removed) {
         Autostart::set(false);
         emit quitRequested();

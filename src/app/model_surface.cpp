@@ -1,0 +1,243 @@
+#include "model_surface.h"
+
+#include "app_commands.h"
+#include "image_id.h"
+#include "links.h"
+
+#include "core/subscription.h"
+#include "helper/open_link.h"
+#include "net/api.h"
+#include "net/updater.h"
+#include "platform/desktop_apps.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMetaEnum>
+#include <QUrl>
+
+namespace tessaro {
+
+namespace {
+
+// The views await every action; a message-returning one resolves to "" on success.
+QCoro::QmlTask message(QCoro::Task<std::optional<QString>> task) {
+    return [](QCoro::Task<std::optional<QString>> task) -> QCoro::Task<QString> {
+        co_return (co_await std::move(task)).value_or(QString());
+    }(std::move(task));
+}
+
+QString iconSource(const QString &icon) {
+    return icon.isEmpty() ? QString() : QStringLiteral("image://appicon/") + imageId(icon);
+}
+
+QVariantMap appEntry(const DesktopApp &app) {
+    return {{"name", app.name}, {"icon", iconSource(app.icon)}, {"executable", app.executable}};
+}
+
+} // namespace
+
+AppModel *AppModelForeign::create(QQmlEngine *, QJSEngine *) {
+    QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
+    return instance;
+}
+
+ModelSurface::ModelSurface(QObject *model)
+    : QObject(model)
+    , model_(*qobject_cast<AppModel *>(model))
+    , commands_(AppCommands::of(model_)) {
+    QObject::connect(&model_, &AppModel::modalChanged, this, &ModelSurface::modalKindChanged);
+    QObject::connect(&commands_, &AppCommands::changed, this, &ModelSurface::commandsChanged);
+}
+
+int ModelSurface::modalKind() const {
+    return model_.modal() ? int(model_.modal()->kind) : -1;
+}
+
+QVariantList ModelSurface::commands() const {
+    return commands_.list();
+}
+
+QString ModelSurface::siteHost() const {
+    return links::siteHost();
+}
+
+QCoro::QmlTask ModelSurface::toggle() {
+    return model_.toggle();
+}
+
+QCoro::QmlTask ModelSurface::installHelper() {
+    return model_.installHelper();
+}
+
+void ModelSurface::loadServers(bool force) {
+    model_.loadServers(force);
+}
+
+QCoro::QmlTask ModelSurface::chooseServer(const QString &name) {
+    return model_.chooseServer(name);
+}
+
+QCoro::QmlTask ModelSurface::selectSub(const QString &key) {
+    return model_.selectSub(key);
+}
+
+QCoro::QmlTask ModelSurface::addKey(const QString &text) {
+    return message(model_.addKey(text));
+}
+
+QCoro::QmlTask ModelSurface::deleteLocal(const QString &id) {
+    return model_.deleteLocal(id);
+}
+
+QVariant ModelSurface::parseKeyInput(const QString &text) const {
+    const auto input = tessaro::parseKeyInput(text);
+    if (!input) return QVariant::fromValue(nullptr);
+    static const char *const kinds[] = {"accountKey", "subscriptionUrl", "links"};
+    return QVariantMap{{"kind", QString::fromLatin1(kinds[int(input->kind)])}, {"value", input->value}};
+}
+
+QCoro::QmlTask ModelSurface::startLink(bool registering, bool google) {
+    return message(model_.startLink(registering, google));
+}
+
+QString ModelSurface::linkURL() const {
+    return model_.link() ? model_.linkURL(*model_.link()) : QString();
+}
+
+void ModelSurface::cancelLink() {
+    model_.cancelLink();
+}
+
+QCoro::QmlTask ModelSurface::logout() {
+    return model_.logout();
+}
+
+void ModelSurface::guest() {
+    model_.setGuest(true);
+    model_.setOnboarding(false);
+}
+
+QCoro::QmlTask ModelSurface::history() {
+    return []() -> QCoro::Task<QVariantMap> {
+        const auto orders = co_await API::history();
+        if (!orders) co_return QVariantMap{{"orders", QVariantList()}, {"error", orders.error().text()}};
+        QVariantList list;
+        for (const auto &order : *orders)
+            list << order.toJson().toVariantMap();
+        co_return QVariantMap{{"orders", list}, {"error", QString()}};
+    }();
+}
+
+QCoro::QmlTask ModelSurface::webURL(const QString &next) {
+    return API::webURL(next);
+}
+
+QCoro::QmlTask ModelSurface::addApps(const QStringList &names) {
+    return model_.addApps(names);
+}
+
+QCoro::QmlTask ModelSurface::remove(const QString &app) {
+    return model_.remove(app);
+}
+
+QCoro::QmlTask ModelSurface::addSite(const QString &text) {
+    return message(model_.addSite(text));
+}
+
+QCoro::QmlTask ModelSurface::removeSite(const QString &site) {
+    return model_.removeSite(site);
+}
+
+QVariantList ModelSurface::runningApps() const {
+    const QList<DesktopApp> installed = tessaro::installedApps();
+    QVariantList list;
+    for (const QString &name : model_.runningApps()) {
+        const auto it = std::find_if(installed.begin(), installed.end(),
+                                     [&](const DesktopApp &app) { return app.executable == name; });
+        list << appEntry(it != installed.end() ? *it : DesktopApp{name, {}, name});
+    }
+    return list;
+}
+
+QVariantList ModelSurface::installedApps() const {
+    QVariantList list;
+    for (const auto &app : tessaro::installedApps())
+        list << appEntry(app);
+    return list;
+}
+
+QString ModelSurface::appName(const QString &executable) const {
+    if (const auto label = appLabel(executable)) return *label;
+    for (const auto &app : tessaro::installedApps())
+        if (app.executable == executable) return app.name;
+    return executable;
+}
+
+QCoro::QmlTask ModelSurface::uninstall() {
+    return model_.uninstall();
+}
+
+void ModelSurface::setModal(int kind, const QString &url) {
+    if (!QMetaEnum::fromType<AppModel::Modal>().valueToKey(kind)) return;
+    const auto modal = AppModel::Modal(kind);
+    model_.setModal(AppModel::ModalSheet{modal, modal == AppModel::Modal::qr ? url : QString()});
+}
+
+void ModelSurface::clearModal() {
+    model_.setModal(std::nullopt);
+}
+
+void ModelSurface::clearUpdate() {
+    model_.setUpdate(std::nullopt);
+}
+
+QCoro::QmlTask ModelSurface::checkUpdate() {
+    return [](AppModel *model) -> QCoro::Task<> { model->setUpdate(co_await Updater::check()); }(&model_);
+}
+
+QCoro::QmlTask ModelSurface::installUpdate() {
+    const auto offer = model_.update();
+    if (!offer) return message([]() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }());
+    return message([](ModelSurface *self, UpdateInfo info) -> QCoro::Task<std::optional<QString>> {
+        const QPointer guard(self);
+        const auto report = [guard](const QString &text) {
+            if (!guard || guard->updateProgress_ == text) return;
+            guard->updateProgress_ = text;
+            emit guard->updateProgressChanged();
+        };
+        report(QStringLiteral("Скачиваем…"));
+        auto result = co_await Updater::install(info, report);
+        report(QString());
+        co_return result;
+    }(this, *offer));
+}
+
+void ModelSurface::openLink(const QString &url) const {
+    tessaro::openLink(url);
+}
+
+void ModelSurface::openSupport() const {
+    tessaro::openLink(links::support());
+}
+
+void ModelSurface::openSite() const {
+    tessaro::openLink(links::site());
+}
+
+QString ModelSurface::clipboardText() const {
+    return QGuiApplication::clipboard()->text();
+}
+
+void ModelSurface::copyText(const QString &text) const {
+    QGuiApplication::clipboard()->setText(text);
+}
+
+QString ModelSurface::qrSource(const QString &text) const {
+    return QStringLiteral("image://qr/") + imageId(text);
+}
+
+bool ModelSurface::runCommand(const QString &id) {
+    return commands_.run(id);
+}
+
+} // namespace tessaro

@@ -1,0 +1,70 @@
+#include "single_instance.h"
+
+#include "model/app_model.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocalSocket>
+#include <QTimer>
+
+namespace tessaro {
+
+namespace {
+
+constexpr int kConnectMs = 500;
+constexpr int kWriteMs = 2000;
+constexpr int kReadMs = 5000;
+// Arguments are a few links; anything larger is not a start of ours.
+constexpr qint64 kMaxMessage = 64 * 1024;
+
+} // namespace
+
+QString instanceSocketName() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty()) return QString::fromLatin1(kAppId);
+    return QDir(runtime).filePath(QString::fromLatin1(kAppId));
+}
+
+bool forwardToRunning(const QStringList &arguments) {
+    QLocalSocket socket;
+    socket.connectToServer(instanceSocketName());
+    if (!socket.waitForConnected(kConnectMs)) return false;
+    socket.write(QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact) + '\n');
+    socket.waitForBytesWritten(kWriteMs);
+    // The running instance closes once it has the message.
+    socket.waitForDisconnected(kWriteMs);
+    return true;
+}
+
+bool InstanceServer::listen() {
+    server_.setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server_.listen(instanceSocketName())) {
+        // Nobody answered on it (checked by the caller), so it is a leftover of a crashed run.
+        QLocalServer::removeServer(instanceSocketName());
+        if (!server_.listen(instanceSocketName())) return false;
+    }
+    QObject::connect(&server_, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *socket = server_.nextPendingConnection()) {
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            QTimer::singleShot(kReadMs, socket, [socket] { socket->abort(); });
+            QObject::connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+                if (socket->bytesAvailable() > kMaxMessage) {
+                    socket->abort();
+                    return;
+                }
+                if (!socket->canReadLine()) return;
+                const QJsonDocument doc = QJsonDocument::fromJson(socket->readLine(kMaxMessage));
+                socket->disconnectFromServer();
+                if (!doc.isArray()) return;
+                QStringList arguments;
+                for (const auto &value : doc.array())
+                    if (value.isString()) arguments << value.toString();
+                emit received(arguments);
+            });
+        }
+    });
+    return true;
+}
+
+} // namespace tessaro
