@@ -4,6 +4,7 @@
 #include "text.h"
 
 #include <cerrno>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -65,9 +66,14 @@ std::string CoreLogs::joined(const std::string &core) const {
 }
 
 void startOutputReader(int fd, std::string core, std::shared_ptr<CoreLogs> logs) {
-    std::thread([fd, core = std::move(core), logs = std::move(logs)] {
-        readLines(fd, core, *logs);
-    }).detach();
+    try {
+        std::thread([fd, core = std::move(core), logs = std::move(logs)] {
+            readLines(fd, core, *logs);
+        }).detach();
+    } catch (const std::system_error &) {
+        // No thread to be had: the core loses its log, the service goes on.
+        ::close(fd);
+    }
 }
 
 std::string exitDetail(const CoreLogs &logs) {

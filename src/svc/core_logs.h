@@ -23,7 +23,8 @@ private:
     std::map<std::string, std::deque<std::string>> lines_;
 };
 
-// Reads `fd` to its end on a detached thread, one log line per "\n", then closes it.
+// Reads `fd` to its end on a detached thread, one log line per "\n", then closes it; closes it at
+// once when no thread can be had.
 void startOutputReader(int fd, std::string core, std::shared_ptr<CoreLogs> logs);
 
 // sing-box's last line without colour sequences, from its first level word, cut to 160 characters.

@@ -43,7 +43,7 @@ int bindListener(const Settings &settings) {
     // On Linux the bound file takes the socket's own mode: it never exists with a wider one.
     const bool bound = ::fchmod(fd, 0600) == 0 &&
                        ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 &&
-                       ::chown(path.c_str(), settings.ownerUid.value_or(0), 0) == 0 &&
+                       ::chown(path.c_str(), settings.ownerUid.value_or(0), static_cast<gid_t>(-1)) == 0 &&
                        ::chmod(path.c_str(), 0600) == 0 && ::listen(fd, backlog) == 0;
     if (!bound) {
         ::close(fd);

@@ -1,6 +1,7 @@
 // Request handling of the service: line framing, JSON parsing and command dispatch, with "start"
-// carried as far as the document adjustments (nothing is launched).
+// carried as far as the document adjustments and allow-lists (nothing is launched).
 
+#include "document_rules.h"
 #include "documents.h"
 #include "request.h"
 #include "text.h"
@@ -19,6 +20,8 @@ public:
         if (!x || !s) return SvcError{errors::badConfig};
         adjustXray(*x);
         adjustSingbox(*s, "127.0.0.1:9090");
+        if (refusedXrayKey(*x) || refusedSingboxKey(*s)) return SvcError{errors::badConfig};
+        guardLoopbackPorts(*x);
         if (compact(*x).empty() || compact(*s).empty()) std::abort();
         return std::nullopt;
     }

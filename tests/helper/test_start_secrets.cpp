@@ -1,6 +1,10 @@
 // The per-start secrets added to the builders' documents.
 
 #include "core/core_config.h"
+#include "core/json_util.h"
+#include "core/subscription.h"
+#include "document_rules.h"
+#include "documents.h"
 #include "helper/start_secrets.h"
 #include "qt_print.h"
 
@@ -56,6 +60,47 @@ TEST(StartSecrets, BothDocumentsShareAFreshLoginAndTheControlSecret) {
             EXPECT_FALSE(seen.contains(secret)) << "a secret was repeated";
             seen << secret;
         }
+    }
+}
+
+// What the application sends for real servers passes the service's allow-lists unchanged in
+// meaning: nothing the builders make is refused.
+TEST(StartSecrets, BuiltDocumentsPassTheServicesAllowLists) {
+    const char *links[] = {
+        "vless://"
+        "6a3b1f0e-8f44-4b5e-9d7a-2c1e5f0a9b31@203.0.113.5:443?security=tls&sni=a.example&type=tcp#tcp",
+        "vless://"
+        "6a3b1f0e-8f44-4b5e-9d7a-2c1e5f0a9b31@a.example:443?security=tls&type=ws&path=%2Fws&host=a.example#"
+        "ws",
+        "vless://"
+        "6a3b1f0e-8f44-4b5e-9d7a-2c1e5f0a9b31@a.example:443?security=tls&type=grpc&serviceName=g#grpc",
+        "vless://"
+        "6a3b1f0e-8f44-4b5e-9d7a-2c1e5f0a9b31@a.example:443?security=reality&pbk=cGJr&sid=ab&fp=chrome&"
+        "sni=b.example&type=tcp&flow=xtls-rprx-vision#reality",
+        "vless://"
+        "6a3b1f0e-8f44-4b5e-9d7a-2c1e5f0a9b31@a.example:443?security=tls&type=xhttp&path=%2Fx&mode=auto#"
+        "xhttp",
+    };
+    Settings settings;
+    settings.excludedApps = {"Steam", "telegram-desktop"};
+    settings.directSites = {"example.org", "10.1.2.3"};
+    for (const char *link : links) {
+        SCOPED_TRACE(link);
+        const auto server = vlessToConfig(QString::fromLatin1(link));
+        ASSERT_TRUE(server);
+        QJsonObject xray = buildXray(*server, settings.directSites);
+        QJsonObject singbox = buildSingbox(settings, {"203.0.113.5"});
+        Helper::addStartSecrets(xray, singbox);
+
+        auto xrayDoc = svc::parseDocument(jsonString(xray).toStdString());
+        auto singboxDoc = svc::parseDocument(jsonString(singbox).toStdString());
+        ASSERT_TRUE(xrayDoc && singboxDoc);
+        svc::adjustXray(*xrayDoc);
+        svc::adjustSingbox(*singboxDoc, "127.0.0.1:9090");
+        EXPECT_EQ(svc::refusedXrayKey(*xrayDoc), std::nullopt);
+        EXPECT_EQ(svc::refusedSingboxKey(*singboxDoc), std::nullopt);
+        EXPECT_EQ((*singboxDoc)["experimental"]["clash_api"]["secret"], Helper::controlSecret().toStdString())
+            << "the start's secret reaches sing-box";
     }
 }
 

@@ -95,6 +95,18 @@ TEST(Protocol, StartErrorsAndStatusAfterThem) {
     }
     // Both documents are checked before anything is written.
     EXPECT_FALSE(std::filesystem::exists(run.folder() + "/data"));
+
+    // A document the service will not run: refused by name, nothing written or launched.
+    Json xray = Json::parse(xrayDocument());
+    xray["reverse"] = {{"portals", Json::array({{{"tag", "p"}, {"domain", "x.test"}}})}};
+    Json singbox = Json::parse(singboxDocument());
+    singbox["inbounds"].push_back({{"type", "mixed"}, {"listen", "0.0.0.0"}, {"listen_port", 1080}});
+    EXPECT_EQ(call({{"cmd", "start"}, {"xray", xray.dump()}, {"singbox", singboxDocument()}}),
+              (Json{{"detail", "xray: reverse"}, {"error", "bad_config"}, {"ok", false}}));
+    EXPECT_EQ(call({{"cmd", "start"}, {"xray", xrayDocument()}, {"singbox", singbox.dump()}}),
+              (Json{{"detail", "sing-box: inbounds[1].listen"}, {"error", "bad_config"}, {"ok", false}}));
+    EXPECT_FALSE(std::filesystem::exists(run.folder() + "/data"));
+    EXPECT_TRUE(run.launches().empty());
 }
 
 TEST(Protocol, PingAnswersDuringStartWhileStatusWaits) {
