@@ -28,6 +28,7 @@ ApiError failure(const QJsonObject &body, int status) {
             message.isString() ? std::optional(message.toString()) : std::nullopt};
 }
 
+// Set and read on the UI thread, where every request starts.
 std::optional<QString> &bearerToken() {
     static std::optional<QString> token;
     return token;
