@@ -19,7 +19,7 @@ settle() {
         [ -n "$(first_frame_ms)" ] || { stop; return 1; }
     fi
     sleep 5
-    kill -0 "$pid" 2>/dev/null
+    alive
 }
 
 # figure RENDERER LABEL SHOWN BARE_ARGS -- APP_ARGS: one row with the CPU and frame rate of each.
