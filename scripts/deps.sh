@@ -17,7 +17,7 @@ googletest libgtest-dev libgmock-dev libbenchmark-dev
 iproute2 procps util-linux dbus dbus-x11 v2ray systemd
 xvfb xauth time ccache
 qml6-module-qt-labs-lottieqt pkexec
-lintian desktop-file-utils appstream xdg-utils zip unzip libgl1-mesa-dri
+lintian desktop-file-utils appstream xdg-utils zip unzip libgl1-mesa-dri xdotool
 "
 
 missing=""

@@ -25,7 +25,7 @@ mv "$root/usr/share/tessaro/bin" "$root/usr/lib/tessaro/bin"
 ln -s ../../lib/tessaro/bin "$root/usr/share/tessaro/bin"
 
 elves=$(find "$root/usr/bin" "$root/usr/lib/tessaro/bin" -type f -exec sh -c \
-    'for f; do head -c 4 "$f" | grep -q "ELF" && echo "$f"; done' sh {} +)
+    'for f; do if head -c 4 "$f" | grep -q ELF; then echo "$f"; fi; done' sh {} +)
 # shellcheck disable=SC2086
 strip --strip-unneeded --remove-section=.comment --remove-section=.note $elves 2>/dev/null || true
 

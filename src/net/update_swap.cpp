@@ -112,7 +112,8 @@ QString replacementScript(const QString &installed, const QString &unpacked, con
 bool startDetachedScript(const QString &script) {
     QProcess sh;
     sh.setProgram(QStringLiteral("/bin/sh"));
-    sh.setArguments({QStringLiteral("-c"), QStringLiteral("set -m; ( ") + script + QStringLiteral(" ) </dev/null >/dev/null 2>&1 &")});
+    sh.setArguments({QStringLiteral("-c"), QStringLiteral("set -m; ( ") + script +
+                                               QStringLiteral(" ) </dev/null >/dev/null 2>&1 &")});
     // None of the application's own streams: once it has quit, a write to a pipe it held (the shell
     // warns that it has no terminal for job control) would kill the shell before the swap.
     sh.setStandardInputFile(QProcess::nullDevice());
