@@ -7,8 +7,8 @@
 
 #include <QCoro/QCoroQmlTask>
 #include <QObject>
-#include <QVariantList>
 #include <QQmlEngine>
+#include <QVariantList>
 
 namespace tessaro {
 

@@ -21,9 +21,8 @@ void setUpQml(QQmlEngine &engine, AppModel &model) {
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     // Registering twice (a second engine in the same process) is harmless: the types are the same.
     qmlRegisterTypesAndRevisions<AppModelForeign>(kUri, 1);
-    qmlRegisterSingletonType<Fmt>(kUri, 1, 0, "Fmt", [](QQmlEngine *, QJSEngine *) -> QObject * {
-        return new Fmt;
-    });
+    qmlRegisterSingletonType<Fmt>(kUri, 1, 0, "Fmt",
+                                  [](QQmlEngine *, QJSEngine *) -> QObject * { return new Fmt; });
     engine.addImageProvider(QStringLiteral("qr"), new QrImageProvider);
     engine.addImageProvider(QStringLiteral("tray"), new TrayImageProvider);
     engine.addImageProvider(QStringLiteral("appicon"), new AppIconProvider);
