@@ -5,6 +5,8 @@
 
 #include "app/qml_setup.h"
 
+#include "telegram/tg_proxy.h"
+
 #include <QQmlComponent>
 #include <QQmlEngine>
 
@@ -15,7 +17,8 @@ namespace {
 
 // Evaluates `body` (a QML object's properties) against a model over a fresh store.
 struct QmlRun {
-    explicit QmlRun(const QString &scene) : model(makeModel(store, {"tessaro", "--demo", scene})) {
+    explicit QmlRun(const QString &scene)
+        : model(makeModel(store, {"tessaro", "--demo", scene})) {
         model->bootstrap();
         setUpQml(engine, *model);
     }
@@ -23,7 +26,8 @@ struct QmlRun {
 
     std::unique_ptr<QObject> make(const QByteArray &body) {
         QQmlComponent component(&engine);
-        component.setData("import QtQml\nimport Tessaro.Model\nQtObject {\n" + body + "\n}", QUrl("qrc:/t.qml"));
+        component.setData("import QtQml\nimport Tessaro.Model\nQtObject {\n" + body + "\n}",
+                          QUrl("qrc:/t.qml"));
         std::unique_ptr<QObject> object(component.create());
         EXPECT_TRUE(object) << component.errorString().toStdString();
         return object;
@@ -39,8 +43,9 @@ struct QmlRun {
 TEST(QmlSurface, PropertiesEnumsAndPlainActions) {
     QmlRun run("vpn");
     auto object = run.make(R"(
-        property bool off: AppModel.vpnState === AppModel.off
-        property bool enumsDiffer: AppModel.on !== AppModel.connecting
+        property int state: AppModel.vpnState
+        property int tab: AppModel.tab
+        property string secret: AppModel.tgSecret
         property string server: AppModel.chosenServer
         property int servers: AppModel.servers.length
         property int modalKind: AppModel.modalKind
@@ -54,15 +59,17 @@ TEST(QmlSurface, PropertiesEnumsAndPlainActions) {
         property var key: AppModel.parseKeyInput("  vless://00000000-0000-4000-8000-000000000001@192.0.2.1:443#A  ")
         property var notKey: AppModel.parseKeyInput("hello")
         property string qr: AppModel.qrSource("vless://x#y")
-        function openQr(url) { AppModel.setModal(AppModel.qr, url) }
-        function openAddKey() { AppModel.setModal(AppModel.addKey) }
+        // Lower-case enum keys cannot be read through a type name in QML: views use the numbers.
+        function openQr(url) { AppModel.setModal(0, url) }
+        function openAddKey() { AppModel.setModal(1) }
         function close() { AppModel.clearModal() }
-        function mini() { AppModel.view = AppModel.mini }
+        function mini() { AppModel.view = 1 }
         function run(id) { return AppModel.runCommand(id) }
     )");
     ASSERT_TRUE(object);
-    EXPECT_TRUE(object->property("off").toBool());
-    EXPECT_TRUE(object->property("enumsDiffer").toBool());
+    EXPECT_EQ(object->property("state").toInt(), int(AppModel::VpnState::off));
+    EXPECT_EQ(object->property("tab").toInt(), int(AppModel::Tab::vpn));
+    EXPECT_EQ(object->property("secret").toString(), run.model->tg().config.secret);
     EXPECT_FALSE(object->property("server").toString().isEmpty());
     EXPECT_EQ(object->property("servers").toInt(), 4);
     EXPECT_EQ(object->property("modalKind").toInt(), -1);
@@ -156,7 +163,8 @@ TEST(QmlSurface, DemoScenesSetWhatTheyName) {
         {"error", AppModel::VpnState::error, AppModel::ThemeChoice::dark, "", false, 1},
         {"intro2", AppModel::VpnState::off, AppModel::ThemeChoice::dark, "", true, 2},
         {"light-intro3", AppModel::VpnState::off, AppModel::ThemeChoice::light, "", true, 3},
-        {"modal-qr", AppModel::VpnState::off, AppModel::ThemeChoice::dark, "qrhttps://example.com/sub/demo", false, 1},
+        {"modal-qr", AppModel::VpnState::off, AppModel::ThemeChoice::dark, "qrhttps://example.com/sub/demo",
+         false, 1},
         {"modal-runningApps", AppModel::VpnState::off, AppModel::ThemeChoice::dark, "runningApps", false, 1},
         {"light-modal-logout", AppModel::VpnState::off, AppModel::ThemeChoice::light, "logout", false, 1},
     };
@@ -187,8 +195,8 @@ TEST(QmlSurface, DemoScenesSetWhatTheyName) {
     EXPECT_TRUE(nosub->servers().isEmpty());
     auto expired = makeModel(store, {"tessaro", "--demo", "expired"});
     expired->bootstrap();
-    ASSERT_TRUE(expired->currentSub().has_value());
-    EXPECT_LT(*expired->currentSub()->expiresAt, QDateTime::currentMSecsSinceEpoch());
+    ASSERT_EQ(expired->realSubs().size(), 1);
+    EXPECT_LT(*expired->realSubs()[0].expiresAt, QDateTime::currentMSecsSinceEpoch());
     for (auto *m : {error.get(), admin.get(), nosub.get(), expired.get()})
         m->shutdown();
 }
