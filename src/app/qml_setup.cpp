@@ -17,6 +17,9 @@ constexpr const char *kUri = "Tessaro.Model";
 
 void setUpQml(QQmlEngine &engine, AppModel &model) {
     AppModelForeign::instance = &model;
+    // Where the compiled-in module "Tessaro" lives. Qt 6.4 does not look there by itself, and a view in
+    // one folder of the module reaches the components of the other folders only through this import.
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     // Types are registered once per process; a later engine (tests) gets the model of its own call.
     static const bool registered = [] {
         QCoro::Qml::registerTypes(); // the QmlTask the actions return
