@@ -24,13 +24,16 @@ const TabCommand kTabs[] = {{"tab.vpn", "Подключение", Tab::vpn},
 
 } // namespace
 
-AppCommands::AppCommands(AppModel &model, QObject *parent) : QObject(parent), model_(model) {
+AppCommands::AppCommands(AppModel &model, QObject *parent)
+    : QObject(parent)
+    , model_(model) {
     for (auto signal : {&AppModel::vpnStateChanged, &AppModel::subsChanged, &AppModel::viewChanged})
         QObject::connect(&model_, signal, this, &AppCommands::changed);
 }
 
 AppCommands &AppCommands::of(AppModel &model) {
-    if (auto *existing = model.findChild<AppCommands *>(QString(), Qt::FindDirectChildrenOnly)) return *existing;
+    if (auto *existing = model.findChild<AppCommands *>(QString(), Qt::FindDirectChildrenOnly))
+        return *existing;
     return *new AppCommands(model, &model);
 }
 
@@ -42,7 +45,8 @@ QList<AppCommands::Command> AppCommands::commands() const {
         {"settings", "Tessaro", "Настройки…", QKeySequence(Qt::CTRL | Qt::Key_Comma)},
         {"quit", "Tessaro", "Выход", QKeySequence(Qt::CTRL | Qt::Key_Q), true, true},
         {"addKey", "Файл", "Добавить по ключу…", QKeySequence(Qt::CTRL | Qt::Key_N)},
-        {"toggle", "VPN", on ? "Отключить VPN" : "Подключить VPN", QKeySequence(Qt::CTRL | Qt::Key_K), canToggle},
+        {"toggle", "VPN", on ? "Отключить VPN" : "Подключить VPN", QKeySequence(Qt::CTRL | Qt::Key_K),
+         canToggle},
         {"reload", "VPN", "Обновить список серверов", QKeySequence(Qt::CTRL | Qt::Key_R)},
         {"view", "VPN", mini ? "Развернуть окно" : "Свернуть в квадратик",
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M), true, true},
@@ -59,12 +63,10 @@ QList<AppCommands::Command> AppCommands::commands() const {
 QVariantList AppCommands::list() const {
     QVariantList out;
     for (const auto &c : commands())
-        out << QVariantMap{{"id", c.id},
-                           {"menu", c.menu},
-                           {"title", c.title},
-                           {"shortcut", c.shortcut.toString(QKeySequence::NativeText)},
-                           {"enabled", c.enabled},
-                           {"separatorBefore", c.separatorBefore}};
+        out << QVariantMap{
+            {"id", c.id},           {"menu", c.menu},
+            {"title", c.title},     {"shortcut", c.shortcut.toString(QKeySequence::NativeText)},
+            {"enabled", c.enabled}, {"separatorBefore", c.separatorBefore}};
     return out;
 }
 
@@ -91,7 +93,7 @@ bool AppCommands::run(const QString &id) {
         model_.loadServers(true);
     } else if (id == QLatin1String("view")) {
         model_.setView(model_.view() == AppModel::WinView::mini ? AppModel::WinView::full
-                                                                 : AppModel::WinView::mini);
+                                                                : AppModel::WinView::mini);
     } else if (id == QLatin1String("support")) {
         openLink(links::support());
     } else if (id == QLatin1String("site")) {

@@ -16,7 +16,7 @@ class AppCommands : public QObject {
 public:
     struct Command {
         QString id;
-        QString menu;  // "Tessaro", "Файл", "VPN", "Вид", "Помощь"
+        QString menu; // "Tessaro", "Файл", "VPN", "Вид", "Помощь"
         QString title;
         QKeySequence shortcut;
         bool enabled = true;

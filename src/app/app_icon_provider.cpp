@@ -15,7 +15,8 @@ QPixmap AppIconProvider::requestPixmap(const QString &id, QSize *size, const QSi
     const QString icon = fromImageId(id);
     QIcon found = QFileInfo(icon).isAbsolute() ? QIcon(icon) : QIcon::fromTheme(icon);
     if (found.isNull()) found = QIcon::fromTheme(QStringLiteral("application-x-executable"));
-    const QSize side = requested.isValid() && !requested.isEmpty() ? requested : QSize(kDefaultSide, kDefaultSide);
+    const QSize side =
+        requested.isValid() && !requested.isEmpty() ? requested : QSize(kDefaultSide, kDefaultSide);
     QPixmap pixmap = found.pixmap(side);
     if (pixmap.isNull()) {
         pixmap = QPixmap(side);

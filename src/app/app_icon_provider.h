@@ -8,7 +8,8 @@ namespace tessaro {
 
 class AppIconProvider : public QQuickImageProvider {
 public:
-    AppIconProvider() : QQuickImageProvider(QQuickImageProvider::Pixmap) {}
+    AppIconProvider()
+        : QQuickImageProvider(QQuickImageProvider::Pixmap) {}
     QPixmap requestPixmap(const QString &id, QSize *size, const QSize &requested) override;
 };
 

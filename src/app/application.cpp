@@ -32,7 +32,10 @@ QString devWindowFile() {
 }
 
 Application::Application(AppModel &model, QStringList arguments, QObject *parent)
-    : QObject(parent), model_(model), arguments_(std::move(arguments)), commands_(AppCommands::of(model)) {}
+    : QObject(parent)
+    , model_(model)
+    , arguments_(std::move(arguments))
+    , commands_(AppCommands::of(model)) {}
 
 Application::~Application() = default;
 
@@ -50,7 +53,8 @@ bool Application::start() {
     window_->installEventFilter(this);
 
     if (const QString folder = optionValue(QStringLiteral("--kinemo-snap")); !folder.isEmpty()) {
-        QTimer::singleShot(0, this, [this, folder] { QCoreApplication::exit(KinemoSnap::run(engine_, folder)); });
+        QTimer::singleShot(0, this,
+                           [this, folder] { QCoreApplication::exit(KinemoSnap::run(engine_, folder)); });
         return true;
     }
 

@@ -34,7 +34,7 @@ QVariantMap Fmt::pingText(const QVariant &ms, bool done) {
         if (done) return {{"text", QStringLiteral("нет ответа")}, {"colour", QStringLiteral("red")}};
         return {{"text", QStringLiteral("…")}, {"colour", QStringLiteral("faint")}};
     }
-    const QString colour = value < 90 ? QStringLiteral("green")
+    const QString colour = value < 90    ? QStringLiteral("green")
                            : value < 200 ? QStringLiteral("orange")
                                          : QStringLiteral("red");
     return {{"text", QString::number(value) + QStringLiteral(" мс")}, {"colour", colour}};

@@ -76,13 +76,14 @@ int run(QQmlEngine &engine, const QString &folder) {
     QQmlComponent component(&engine);
     component.setData(kSheet, QUrl(QStringLiteral("qrc:/kinemo-snap.qml")));
     for (const auto &variant : variants) {
-        std::unique_ptr<QObject> object(component.createWithInitialProperties(
-            {{"ink", variant.ink}, {"paper", variant.paper}}));
+        std::unique_ptr<QObject> object(
+            component.createWithInitialProperties({{"ink", variant.ink}, {"paper", variant.paper}}));
         auto *window = qobject_cast<QQuickWindow *>(object.get());
         if (!window) continue;
         window->show();
         settle(1500);
-        window->grabWindow().save(QDir(folder).filePath(QStringLiteral("kinemo-%1.png").arg(variant.name)), "PNG");
+        window->grabWindow().save(QDir(folder).filePath(QStringLiteral("kinemo-%1.png").arg(variant.name)),
+                                  "PNG");
     }
     return 0;
 }

@@ -21,8 +21,8 @@ int main(int argc, char **argv) {
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const bool demo = arguments.contains(QStringLiteral("--demo"));
-    const bool snapping =
-        arguments.contains(QStringLiteral("--snap-mini")) || arguments.contains(QStringLiteral("--kinemo-snap"));
+    const bool snapping = arguments.contains(QStringLiteral("--snap-mini")) ||
+                          arguments.contains(QStringLiteral("--kinemo-snap"));
     // Demonstration and snapshot runs stand alone: screenshots run many of them beside the real one.
     if (!demo && !snapping && tessaro::forwardToRunning(arguments.mid(1))) return 0;
     // The mini view is captured at scale 2.

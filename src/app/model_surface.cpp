@@ -9,6 +9,7 @@
 #include "net/api.h"
 #include "net/updater.h"
 #include "platform/desktop_apps.h"
+#include "telegram/tg_proxy.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -59,6 +60,10 @@ QVariantList ModelSurface::commands() const {
 
 QString ModelSurface::siteHost() const {
     return links::siteHost();
+}
+
+QString ModelSurface::tgSecret() const {
+    return model_.tg().config.secret;
 }
 
 QCoro::QmlTask ModelSurface::toggle() {

@@ -7,8 +7,8 @@
 
 #include <QCoro/QCoroQmlTask>
 #include <QObject>
-#include <QVariantList>
 #include <QQmlEngine>
+#include <QVariantList>
 
 namespace tessaro {
 
@@ -23,6 +23,8 @@ class ModelSurface : public QObject {
     // The last progress report of a running update installation ("" when none runs).
     Q_PROPERTY(QString updateProgress READ updateProgress NOTIFY updateProgressChanged)
     Q_PROPERTY(QString siteHost READ siteHost CONSTANT)
+    // This installation's secret of the local Telegram proxy (its link carries it).
+    Q_PROPERTY(QString tgSecret READ tgSecret CONSTANT)
 
 public:
     explicit ModelSurface(QObject *model);
@@ -31,6 +33,7 @@ public:
     QVariantList commands() const;
     QString updateProgress() const { return updateProgress_; }
     QString siteHost() const;
+    QString tgSecret() const;
 
     // ---- connection ----
     Q_INVOKABLE QCoro::QmlTask toggle();

@@ -6,6 +6,7 @@
 #include "qr_image.h"
 #include "tray_icon.h"
 
+#include <QCoro/QCoroQml>
 #include <QQmlEngine>
 
 namespace tessaro {
@@ -16,14 +17,18 @@ constexpr const char *kUri = "Tessaro.Model";
 
 void setUpQml(QQmlEngine &engine, AppModel &model) {
     AppModelForeign::instance = &model;
-    // Where the compiled-in module "Tessaro" lives; Qt 6.4 does not look there by itself, and views in
-    // one folder reach the components of the others only through `import Tessaro`.
+    // Where the compiled-in module "Tessaro" lives. Qt 6.4 does not look there by itself, and a view in
+    // one folder of the module reaches the components of the other folders only through this import.
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    // Registering twice (a second engine in the same process) is harmless: the types are the same.
-    qmlRegisterTypesAndRevisions<AppModelForeign>(kUri, 1);
-    qmlRegisterSingletonType<Fmt>(kUri, 1, 0, "Fmt", [](QQmlEngine *, QJSEngine *) -> QObject * {
-        return new Fmt;
-    });
+    // Types are registered once per process; a later engine (tests) gets the model of its own call.
+    static const bool registered = [] {
+        QCoro::Qml::registerTypes(); // the QmlTask the actions return
+        qmlRegisterTypesAndRevisions<AppModelForeign>(kUri, 1);
+        qmlRegisterSingletonType<Fmt>(kUri, 1, 0, "Fmt",
+                                      [](QQmlEngine *, QJSEngine *) -> QObject * { return new Fmt; });
+        return true;
+    }();
+    (void)registered;
     engine.addImageProvider(QStringLiteral("qr"), new QrImageProvider);
     engine.addImageProvider(QStringLiteral("tray"), new TrayImageProvider);
     engine.addImageProvider(QStringLiteral("appicon"), new AppIconProvider);

@@ -15,7 +15,8 @@ QImage qrImage(const QString &text, int modulePixels = kQrModulePixels);
 
 class QrImageProvider : public QQuickImageProvider {
 public:
-    QrImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
+    QrImageProvider()
+        : QQuickImageProvider(QQuickImageProvider::Image) {}
     // Whole pixels per module, as many as fit the requested size (at least 8), so edges stay sharp.
     QImage requestImage(const QString &id, QSize *size, const QSize &requested) override;
 };

@@ -15,9 +15,12 @@ constexpr int kTraySizes[] = {16, 22, 24, 32, 48, 64};
 
 QString trayStatusLine(State state) {
     switch (state) {
-    case State::connecting: return QStringLiteral("Подключаемся…");
-    case State::on: return QStringLiteral("● Подключено");
-    default: return QStringLiteral("○ Не подключено");
+    case State::connecting:
+        return QStringLiteral("Подключаемся…");
+    case State::on:
+        return QStringLiteral("● Подключено");
+    default:
+        return QStringLiteral("○ Не подключено");
     }
 }
 
@@ -25,7 +28,10 @@ bool Tray::available() {
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-Tray::Tray(AppModel &model, QObject *parent) : QObject(parent), model_(model), iconState_(model) {
+Tray::Tray(AppModel &model, QObject *parent)
+    : QObject(parent)
+    , model_(model)
+    , iconState_(model) {
     status_ = menu_.addAction(QString());
     status_->setEnabled(false);
     toggle_ = menu_.addAction(QString(), this, [this] { model_.start(model_.toggle()); });
@@ -48,9 +54,10 @@ Tray::Tray(AppModel &model, QObject *parent) : QObject(parent), model_(model), i
     QObject::connect(&model_, &AppModel::chosenServerChanged, this, &Tray::refreshServers);
     QObject::connect(&iconState_, &TrayIconState::changed, this, &Tray::refreshIcon);
     // A left click opens the window, as the design's menu item does; the menu is on the right button.
-    QObject::connect(&icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
-        if (why == QSystemTrayIcon::Trigger) emit openRequested();
-    });
+    QObject::connect(&icon_, &QSystemTrayIcon::activated, this,
+                     [this](QSystemTrayIcon::ActivationReason why) {
+                         if (why == QSystemTrayIcon::Trigger) emit openRequested();
+                     });
     icon_.setContextMenu(&menu_);
     refresh();
     refreshServers();

@@ -15,9 +15,12 @@ constexpr auto kBlinkInterval = 500ms;
 
 qreal opacityFor(State state, bool lit) {
     switch (state) {
-    case State::on: return 1.0;
-    case State::connecting: return lit ? 1.0 : 0.3;
-    default: return 0.5;
+    case State::on:
+        return 1.0;
+    case State::connecting:
+        return lit ? 1.0 : 0.3;
+    default:
+        return 0.5;
     }
 }
 
@@ -39,32 +42,42 @@ QPainterPath globe() {
 
 QImage trayImage(State state, bool lit, int points, qreal scale) {
     const int px = qRound(points * scale);
+    // The glyph is drawn whole first, then laid down once with the state's opacity, so overlapping
+    // strokes do not add up to a stronger picture.
+    QImage glyph(px, px, QImage::Format_ARGB32_Premultiplied);
+    glyph.fill(Qt::transparent);
+    {
+        QPainter painter(&glyph);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(px / 17.0, px / 17.0);
+        painter.setBrush(Qt::NoBrush);
+        // Panels may be dark or light and Linux has no template images: a light glyph on a dark halo
+        // reads on both.
+        painter.setPen(QPen(QColor(0, 0, 0, 140), 2.6, Qt::SolidLine, Qt::RoundCap));
+        painter.drawPath(globe());
+        painter.setPen(QPen(Qt::white, 1.3, Qt::SolidLine, Qt::RoundCap));
+        painter.drawPath(globe());
+        if (state == State::on) {
+            painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+            painter.fillRect(QRectF(0, 0, 17, 17), QColor::fromRgba(kTrayOnColour));
+        }
+    }
     QImage image(px, px, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(px / 17.0, px / 17.0);
     painter.setOpacity(opacityFor(state, lit));
-    painter.setBrush(Qt::NoBrush);
-    // Panels may be dark or light and Linux has no template images: a light glyph on a dark halo reads
-    // on both.
-    painter.setPen(QPen(QColor(0, 0, 0, 140), 2.6, Qt::SolidLine, Qt::RoundCap));
-    painter.drawPath(globe());
-    painter.setPen(QPen(Qt::white, 1.3, Qt::SolidLine, Qt::RoundCap));
-    painter.drawPath(globe());
-    if (state == State::on) {
-        painter.setOpacity(1.0);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-        painter.fillRect(QRectF(0, 0, 17, 17), QColor::fromRgba(kTrayOnColour));
-    }
+    painter.drawImage(0, 0, glyph);
     return image;
 }
 
 QString trayDescription(State state) {
     switch (state) {
-    case State::on: return QStringLiteral("Tessaro: подключено");
-    case State::connecting: return QStringLiteral("Tessaro: подключаемся");
-    default: return QStringLiteral("Tessaro: выключено");
+    case State::on:
+        return QStringLiteral("Tessaro: подключено");
+    case State::connecting:
+        return QStringLiteral("Tessaro: подключаемся");
+    default:
+        return QStringLiteral("Tessaro: выключено");
     }
 }
 
@@ -78,7 +91,9 @@ QImage TrayImageProvider::requestImage(const QString &id, QSize *size, const QSi
     return image;
 }
 
-TrayIconState::TrayIconState(AppModel &model, QObject *parent) : QObject(parent), state_(model.vpnState()) {
+TrayIconState::TrayIconState(AppModel &model, QObject *parent)
+    : QObject(parent)
+    , state_(model.vpnState()) {
     blink_.setInterval(kBlinkInterval);
     QObject::connect(&blink_, &QTimer::timeout, this, [this] {
         lit_ = !lit_;

@@ -6,8 +6,8 @@
 
 #include <QImage>
 #include <QObject>
-#include <QQuickImageProvider>
 #include <QPointer>
+#include <QQuickImageProvider>
 #include <QTimer>
 
 namespace tessaro {
@@ -24,7 +24,8 @@ QString trayDescription(AppModel::VpnState state);
 // state the VpnState key ("off", "connecting", "on", "error") and lit "1" or "0".
 class TrayImageProvider : public QQuickImageProvider {
 public:
-    TrayImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
+    TrayImageProvider()
+        : QQuickImageProvider(QQuickImageProvider::Image) {}
     QImage requestImage(const QString &id, QSize *size, const QSize &requested) override;
 };
 

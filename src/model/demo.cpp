@@ -46,7 +46,8 @@ void AppModel::demo(const QString &requested) {
 
     const qint64 now = clock_.nowMs();
     const bool noSub = scene == QLatin1String("nosub");
-    const double expires = scene == QLatin1String("expired") ? double(now - 2 * kDayMs) : double(now + 24 * kDayMs);
+    const double expires =
+        scene == QLatin1String("expired") ? double(now - 2 * kDayMs) : double(now + 24 * kDayMs);
     Sub account{QStringLiteral("DEMO-0000-0000-0001"),
                 QStringLiteral("https://example.com/sub/demo"),
                 expires,
@@ -55,10 +56,7 @@ void AppModel::demo(const QString &requested) {
                 std::nullopt};
     QList<Sub> accountSubs;
     if (!noSub) accountSubs << account;
-    setMe(Me{QStringLiteral("demo"),
-             QStringLiteral("demo@example.com"),
-             QStringLiteral("user"),
-             std::nullopt,
+    setMe(Me{QStringLiteral("demo"), QStringLiteral("demo@example.com"), QStringLiteral("user"), std::nullopt,
              accountSubs});
     setRealSubs(me_->subs);
     if (scene.startsWith(QLatin1String("both")))
@@ -115,7 +113,8 @@ void AppModel::demo(const QString &requested) {
         assign(up_, 2.4e5, &AppModel::upChanged);
         assign(total_, 3.1e8, &AppModel::totalChanged);
     }
-    if (scene == QLatin1String("connecting") || scene == QLatin1String("admin")) setVpnState(VpnState::connecting);
+    if (scene == QLatin1String("connecting") || scene == QLatin1String("admin"))
+        setVpnState(VpnState::connecting);
     if (scene == QLatin1String("error")) {
         const HelperError error{QString::fromLatin1(kErrorCode), std::nullopt};
         setVpnState(VpnState::error);
@@ -128,8 +127,7 @@ void AppModel::demo(const QString &requested) {
     if (scene.startsWith(QLatin1String("modal-"))) {
         const QByteArray kind = scene.mid(6).toLatin1();
         const int modal = QMetaEnum::fromType<Modal>().keyToValue(kind.constData(), &ok);
-        if (ok)
-            setModal(ModalSheet{Modal(modal), Modal(modal) == Modal::qr ? account.sub : QString()});
+        if (ok) setModal(ModalSheet{Modal(modal), Modal(modal) == Modal::qr ? account.sub : QString()});
     }
 }
 

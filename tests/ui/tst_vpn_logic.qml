@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Tessaro.Model
 import "qrc:/qt/qml/Tessaro/vpn/vpn_logic.js" as L
 
 TestCase {
@@ -21,7 +22,7 @@ TestCase {
         ]
     }
     function test_programs_plural(d) {
-        compare(L.modeText(d.n), d.text)
+        compare(L.modeText(d.n, Fmt.plural(d.n, "программа", "программы", "программ")), d.text)
     }
 
     function test_ping_data() {
@@ -36,7 +37,7 @@ TestCase {
         ]
     }
     function test_ping(d) {
-        const p = L.ping(d.ms, d.done)
+        const p = Fmt.pingText(d.ms, d.done)
         compare(p.text, d.text)
         compare(p.colour, d.colour)
     }

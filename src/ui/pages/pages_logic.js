@@ -104,3 +104,6 @@ function accountLine(me) {
         return "Telegram привязан: " + me.tg;
     return me.email ? me.email : "Аккаунт Tessaro";
 }
+
+// Programs offered under "Часто добавляют", by executable name; the model knows their labels.
+var oftenAdded = ["yandex-browser", "steam", "Battle.net", "teamspeak3", "telegram-desktop", "qbittorrent"];

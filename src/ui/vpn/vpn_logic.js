@@ -1,34 +1,17 @@
 .pragma library
 // Decisions of the VPN page that can go wrong, kept apart from the views so they can be tested:
-// texts per state, the programs plural, ping colours, subscription lines and the wheel rule.
+// texts per state, the no-subscription offer, subscription lines and the wheel rule.
 
 // The state the dial, the status block and the background show: off without a subscription.
 function displayedState(vpnState, hasSub) {
     return hasSub ? vpnState : "off";
 }
 
-// Russian plural of "программа" for n.
-function programsWord(n) {
-    var d = n % 10, h = n % 100;
-    if (d === 1 && h !== 11)
-        return "программа";
-    if (d >= 2 && d <= 4 && (h < 12 || h > 14))
-        return "программы";
-    return "программ";
-}
-
-function modeText(excluded) {
+// The mode link's text; `word` is the plural form of "программа" for the count.
+function modeText(excluded, word) {
     if (excluded < 1)
         return "Весь компьютер";
-    return "Весь компьютер · " + excluded + " " + programsWord(excluded) + " без VPN";
-}
-
-// Text and palette colour name of a latency; `ms` is undefined while absent.
-function ping(ms, done) {
-    if (ms === undefined || ms === null)
-        return done ? { text: "нет ответа", colour: "red" } : { text: "…", colour: "faint" };
-    var colour = ms < 90 ? "green" : ms < 200 ? "orange" : "red";
-    return { text: ms + " мс", colour: colour };
+    return "Весь компьютер · " + excluded + " " + word + " без VPN";
 }
 
 // Error codes a reinstalled helper can cure.

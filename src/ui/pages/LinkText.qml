@@ -1,0 +1,22 @@
+import QtQuick
+import Tessaro
+
+// A text link inside a page: blue, underlined on hover.
+T {
+    id: root
+    signal activated()
+
+    color: Palette.blue
+    font.pixelSize: 13
+    font.underline: area.containsMouse
+    Accessible.role: Accessible.Link
+    Accessible.onPressAction: root.activated()
+
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: root.activated()
+    }
+}

@@ -1,0 +1,319 @@
+import QtQuick
+import Tessaro
+import QtQuick.Controls
+import Tessaro.Model
+import "../vpn/model_values.js" as M
+import "pages_logic.js" as Pages
+
+// Settings: routing mode, programs and sites without VPN, theme, low-power mode and the application.
+Item {
+    id: page
+
+    // Page-local state: cleared whenever the page is shown again.
+    property string siteError: ""
+    onVisibleChanged: if (visible) siteError = ""
+
+    // Desktop entries by executable name, for the icons of the excluded programs.
+    property var installed: ({})
+    function loadInstalled() {
+        const byName = {}
+        for (const app of AppModel.installedApps())
+            byName[app.executable] = app
+        installed = byName
+    }
+    Component.onCompleted: loadInstalled()
+
+    readonly property var excluded: AppModel.settings.excludedApps || []
+    readonly property var sites: AppModel.settings.directSites || []
+
+    function submitSite() {
+        const text = siteField.text
+        AppModel.addSite(text).then(function (message) {
+            if (message) {
+                page.siteError = message
+            } else {
+                page.siteError = ""
+                siteField.text = ""
+            }
+        })
+    }
+
+    // Checks for a newer version and installs it at once; the button shows how far it got.
+    property bool checking: false
+    readonly property string updateStatus: checking ? (AppModel.updateProgress || "Проверяем…") : ""
+    function checkUpdates() {
+        checking = true
+        AppModel.checkUpdate().then(function () {
+            if (!AppModel.update.version) {
+                AppModel.toast("У вас последняя версия")
+                page.checking = false
+                return
+            }
+            AppModel.installUpdate().then(function (message) {
+                if (message)
+                    AppModel.toast(message)
+                page.checking = false
+            })
+        })
+    }
+
+    FormHead {
+        id: head
+        anchors.left: parent.left
+        anchors.right: parent.right
+        title: "Настройки"
+    }
+
+    PaneForm {
+        anchors.top: head.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+
+        FormSection {
+            title: "Режим"
+            FormRow {
+                divider: false
+                title: "Весь компьютер"
+                detail: "Через VPN идут все программы и игры. Пароль администратора нужен один раз — при первом включении."
+                Ic {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "checkmark.circle.fill"
+                    size: 18
+                    color: Palette.blue
+                }
+            }
+        }
+
+        FormSection {
+            title: "Программы без VPN"
+            footer: "Эти программы ходят в интернет напрямую, мимо VPN — удобно для игр, торрентов и российских сервисов. Изменения применяются сразу."
+
+            Repeater {
+                model: page.excluded
+                FormRow {
+                    id: appRow
+                    required property string modelData
+                    required property int index
+                    readonly property var entry: page.installed[modelData]
+                    divider: index > 0
+                    title: AppModel.appName(modelData)
+                    leading: ProgramIcon {
+                        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                        icon: appRow.entry ? appRow.entry.icon : ""
+                        label: appRow.title
+                    }
+                    IconButton {
+                        anchors.verticalCenter: parent.verticalCenter
+                        icon: "trash"
+                        help: "Убрать из списка"
+                        onClicked: AppModel.remove(appRow.modelData)
+                    }
+                    MouseArea {
+                        parent: appRow
+                        anchors.fill: parent
+                        z: -1
+                        acceptedButtons: Qt.RightButton
+                        onClicked: appMenu.popup()
+                    }
+                    Menu {
+                        id: appMenu
+                        MenuItem {
+                            text: "Убрать из списка"
+                            onTriggered: AppModel.remove(appRow.modelData)
+                        }
+                    }
+                }
+            }
+            FormRow {
+                visible: page.excluded.length === 0
+                divider: false
+                title: "Все программы идут через VPN"
+                titleColour: Palette.muted
+            }
+            Flow {
+                x: 14
+                width: parent.width - 28
+                topPadding: 10
+                bottomPadding: 12
+                spacing: 8
+                PcButton {
+                    kind: "secondary"
+                    small: true
+                    icon: "square.grid.2x2"
+                    text: "Выбрать из запущенных…"
+                    onClicked: AppModel.setModal(M.modals.runningApps)
+                }
+                PcButton {
+                    kind: "secondary"
+                    small: true
+                    text: "Выбрать программу…"
+                    onClicked: {
+                        page.loadInstalled()
+                        chooser.open()
+                    }
+                }
+                PcButton {
+                    id: oftenButton
+                    kind: "secondary"
+                    small: true
+                    text: "Часто добавляют"
+                    onClicked: often.popup(oftenButton, 0, oftenButton.height + 4)
+                    Menu {
+                        id: often
+                        Repeater {
+                            model: Pages.oftenAdded
+                            MenuItem {
+                                required property string modelData
+                                text: AppModel.appName(modelData)
+                                onTriggered: AppModel.addApps([modelData])
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        FormSection {
+            title: "Сайты без VPN"
+            footer: "Сайт и все его поддомены открываются напрямую, мимо VPN. Сюда же — адрес игрового или голосового сервера. Изменения применяются сразу."
+
+            Repeater {
+                model: page.sites
+                FormRow {
+                    id: siteRow
+                    required property string modelData
+                    required property int index
+                    divider: index > 0
+                    title: modelData
+                    detail: "и все поддомены: *." + modelData
+                    IconButton {
+                        anchors.verticalCenter: parent.verticalCenter
+                        icon: "trash"
+                        help: "Убрать из списка"
+                        onClicked: AppModel.removeSite(siteRow.modelData)
+                    }
+                }
+            }
+            FormRow {
+                visible: page.sites.length === 0
+                divider: false
+                title: "Все сайты идут через VPN"
+                titleColour: Palette.muted
+            }
+            Column {
+                x: 14
+                width: parent.width - 28
+                topPadding: 10
+                bottomPadding: 12
+                spacing: 6
+                Row {
+                    width: parent.width
+                    spacing: 8
+                    TextField {
+                        id: siteField
+                        width: parent.width - addSite.width - 8
+                        placeholderText: "ozon.ru, eu.battle.net или 203.0.113.7"
+                        color: Palette.text
+                        placeholderTextColor: Palette.faint
+                        font.family: "Rubik"
+                        font.pixelSize: 13
+                        Accessible.name: "Сайт без VPN"
+                        background: Rectangle {
+                            radius: 8
+                            color: Palette.fill
+                            border.color: page.siteError !== "" ? Palette.red : Palette.line
+                        }
+                        onAccepted: page.submitSite()
+                        onTextEdited: page.siteError = ""
+                    }
+                    PcButton {
+                        id: addSite
+                        kind: "secondary"
+                        small: true
+                        enabled: siteField.text.trim() !== ""
+                        text: "Добавить"
+                        onClicked: page.submitSite()
+                    }
+                }
+                T {
+                    width: parent.width
+                    visible: page.siteError !== ""
+                    wrapMode: Text.Wrap
+                    text: page.siteError
+                    color: Palette.red
+                    font.pixelSize: 12
+                }
+            }
+        }
+
+        FormSection {
+            title: "Оформление"
+            FormRow {
+                divider: false
+                title: "Тема"
+                GlassSegmented {
+                    anchors.verticalCenter: parent.verticalCenter
+                    options: [{ value: M.themes.dark, title: "Тёмная" }, { value: M.themes.light, title: "Светлая" }]
+                    value: AppModel.theme
+                    onPicked: function (value) { AppModel.theme = value }
+                }
+            }
+        }
+
+        FormSection {
+            title: "Производительность"
+            FormRow {
+                id: lowRow
+                divider: false
+                title: "Минимальная нагрузка на компьютер"
+                detail: "Без живого фона, стекла и анимаций — для старых компьютеров и работы от батареи. На VPN не влияет."
+                PCSwitch {
+                    anchors.verticalCenter: parent.verticalCenter
+                    title: lowRow.title
+                    checked: AppModel.lowPower
+                    onToggled: AppModel.lowPower = checked
+                }
+            }
+        }
+
+        FormSection {
+            title: "Приложение"
+            FormRow {
+                divider: false
+                title: "Версия " + Qt.application.version
+                detail: AppModel.update.version ? "Доступна версия " + AppModel.update.version : ""
+                PcButton {
+                    anchors.verticalCenter: parent.verticalCenter
+                    kind: "secondary"
+                    small: true
+                    enabled: !page.checking
+                    text: page.updateStatus !== "" ? page.updateStatus : "Проверить обновления"
+                    onClicked: page.checkUpdates()
+                }
+            }
+            FormRow {
+                title: "Ядра VPN"
+                detail: "Xray 26.3.27 · sing-box 1.14.2\nОбновляются вместе с приложением"
+            }
+            Item {
+                width: parent.width
+                height: 56
+                PcButton {
+                    anchors.left: parent.left
+                    anchors.leftMargin: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                    kind: "danger"
+                    small: true
+                    text: "Удалить приложение"
+                    onClicked: AppModel.setModal(M.modals.uninstall)
+                }
+            }
+        }
+    }
+
+    AppChooser {
+        id: chooser
+        onChosen: function (executables) { AppModel.addApps(executables) }
+    }
+}

@@ -1,0 +1,91 @@
+import QtQuick
+import Tessaro
+import QtQuick.Controls
+import Tessaro.Model
+import "pages_logic.js" as Pages
+import "../vpn/model_values.js" as M
+
+// One subscription: status dot, title, detail line, "используется" or "Использовать", and its menu.
+FormRow {
+    id: root
+
+    property var sub: ({})
+    property int tick: 0 // advanced by the page to refresh the remaining time
+    readonly property bool current: sub.key === AppModel.currentSub.key
+    readonly property bool live: !sub.blocked && !Pages.isExpired(sub, Date.now())
+    readonly property var menuItems: Pages.subMenu(sub)
+
+    title: Pages.subRowTitle(sub)
+    detail: (tick, Pages.subDetail(sub, Date.now(), Fmt.leftText, Fmt.formatDate))
+
+    leading: Rectangle {
+        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+        width: 8
+        height: 8
+        radius: 4
+        color: root.current ? Palette.green : root.live ? Palette.blue : Palette.red
+    }
+
+    T {
+        anchors.verticalCenter: parent.verticalCenter
+        visible: root.current
+        text: "используется"
+        color: Palette.green
+        font.pixelSize: 12
+    }
+    PcButton {
+        anchors.verticalCenter: parent.verticalCenter
+        visible: !root.current
+        kind: "subtle"
+        small: true
+        text: "Использовать"
+        onClicked: AppModel.selectSub(root.sub.key)
+    }
+    IconButton {
+        anchors.verticalCenter: parent.verticalCenter
+        icon: "menu"
+        help: "Действия с подпиской"
+        onClicked: menu.popup()
+    }
+
+    MouseArea {
+        parent: root
+        anchors.fill: parent
+        z: -1
+        acceptedButtons: Qt.RightButton
+        onClicked: menu.popup()
+    }
+
+    Menu {
+        id: menu
+        MenuItem {
+            text: "Скопировать ссылку"
+            enabled: root.menuItems.copy
+            visible: enabled
+            height: visible ? implicitHeight : 0
+            onTriggered: {
+                AppModel.copyText(root.sub.sub)
+                AppModel.toast("Скопировано")
+            }
+        }
+        MenuItem {
+            text: "Подключить телефон (QR)"
+            enabled: root.menuItems.qr
+            visible: enabled
+            height: visible ? implicitHeight : 0
+            onTriggered: AppModel.setModal(M.modals.qr, root.sub.sub)
+        }
+        MenuSeparator {
+            visible: root.menuItems.remove
+            height: visible ? implicitHeight : 0
+        }
+        MenuItem {
+            text: "Удалить"
+            enabled: root.menuItems.remove
+            visible: enabled
+            height: visible ? implicitHeight : 0
+            palette.windowText: Palette.red
+            onTriggered: AppModel.deleteLocal(root.sub.key.substring("LOCAL:".length))
+        }
+    }
+}

@@ -1,0 +1,117 @@
+import QtQuick
+import Tessaro
+import Tessaro.Model
+import "pages_logic.js" as Pages
+import "../vpn/model_values.js" as M
+
+// Subscriptions: the ones in use and the plans to buy.
+Item {
+    id: page
+
+    readonly property bool signedIn: !!AppModel.me.login
+
+    // Advances every minute so remaining times stay current.
+    property int tick: 0
+    Timer {
+        interval: 60 * 1000
+        repeat: true
+        running: page.visible
+        onTriggered: page.tick++
+    }
+
+    function buy(plan) {
+        if (!signedIn) {
+            AppModel.setModal(M.modals.askAccount)
+            return
+        }
+        AppModel.webURL("/plans/" + plan.key).then(function (url) {
+            Qt.openUrlExternally(url)
+            AppModel.watchPurchase()
+        })
+    }
+
+    FormHead {
+        id: head
+        anchors.left: parent.left
+        anchors.right: parent.right
+        title: "Подписки"
+        ToolButton {
+            icon: "key"
+            title: "Добавить по ключу"
+            onClicked: AppModel.setModal(M.modals.addKey)
+        }
+    }
+
+    PaneForm {
+        anchors.top: head.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+
+        FormSection {
+            visible: AppModel.subs.length > 0
+            Repeater {
+                model: AppModel.subs
+                SubRowView {
+                    required property var modelData
+                    required property int index
+                    sub: modelData
+                    divider: index > 0
+                    tick: page.tick
+                }
+            }
+        }
+
+        T {
+            width: parent.width
+            visible: AppModel.subs.length === 0
+            leftPadding: 12
+            rightPadding: 12
+            wrapMode: Text.Wrap
+            text: page.signedIn
+                  ? "Подписок пока нет. Выберите срок ниже — подписка появится здесь сразу после оплаты."
+                  : "Скопировали ссылку подписки или vless://? Добавьте её по ключу — подключаться можно и без аккаунта."
+            color: Palette.muted
+            font.pixelSize: 13
+        }
+
+        FormSection {
+            title: (page.tick, Pages.plansHeading(AppModel.subs, Date.now()))
+            footer: page.signedIn
+                    ? "Оплата откроется в браузере — СБП или картой. Подписка привяжется к аккаунту "
+                      + AppModel.me.login + "."
+                    : "Чтобы купить подписку, нужен аккаунт — его можно создать без почты."
+            Repeater {
+                model: Pages.plans
+                FormRow {
+                    required property var modelData
+                    required property int index
+                    divider: index > 0
+                    title: modelData.name
+                    detail: modelData.note
+
+                    Pill {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: modelData.hit
+                        text: "выгодно"
+                        fg: Palette.tagBlue
+                        bgColor: Palette.blueTint
+                    }
+                    T {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: modelData.amount + " ₽"
+                        font.pixelSize: 14
+                        font.weight: Font.Medium
+                    }
+                    PcButton {
+                        anchors.verticalCenter: parent.verticalCenter
+                        kind: modelData.hit ? "primary" : "subtle"
+                        small: true
+                        text: "Купить"
+                        onClicked: page.buy(modelData)
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,39 @@
+import QtQuick
+import Tessaro
+
+// Text whose digits all take the width of the widest one, so amounts and clocks do not jitter or
+// misalign (the font's tabular-figures feature cannot be switched on from QML in this Qt).
+Row {
+    id: root
+
+    property string text
+    property color color: Palette.text
+    property real pixelSize: 13
+    property int weight: Font.Normal
+
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
+
+    TextMetrics {
+        id: digit
+        font.family: "Rubik"
+        font.pixelSize: root.pixelSize
+        font.weight: root.weight
+        text: "0"
+    }
+
+    Repeater {
+        model: root.text.split("")
+        T {
+            required property string modelData
+            readonly property bool isDigit: modelData >= "0" && modelData <= "9"
+            width: isDigit ? Math.ceil(digit.advanceWidth) : implicitWidth
+            horizontalAlignment: Text.AlignHCenter
+            text: modelData
+            color: root.color
+            font.pixelSize: root.pixelSize
+            font.weight: root.weight
+            Accessible.ignored: true
+        }
+    }
+}

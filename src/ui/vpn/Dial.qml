@@ -1,0 +1,41 @@
+import QtQuick
+import Tessaro
+import Tessaro.Model
+import "vpn_logic.js" as Vpn
+import "model_values.js" as M
+
+// The power dial of the VPN page and, small, of the mini view: the load ring around the power
+// button. By default it shows the model's displayed state and toggles the VPN.
+Item {
+    id: root
+
+    property bool small: false
+    property bool usable: !!AppModel.currentSub.key
+    property string dialState: Vpn.displayedState(M.stateName(AppModel.vpnState), usable)
+    property bool reduce: Palette.reduceMotion
+    // What a click runs; the page and the mini view keep the default.
+    property var action: function () { AppModel.toggle() }
+
+    readonly property real buttonSize: small ? 95 : 132
+
+    implicitWidth: small ? 165 : 236
+    implicitHeight: implicitWidth
+
+    LoadRing {
+        anchors.centerIn: parent
+        diameter: root.buttonSize * 1.17
+        lineWidth: root.buttonSize * 0.033
+        dialState: root.dialState
+        reduce: root.reduce
+        colour: root.dialState === "on" ? Palette.on : root.dialState === "error" ? Palette.red : Palette.blue
+    }
+
+    PowerButton {
+        anchors.centerIn: parent
+        size: root.buttonSize
+        dialState: root.dialState
+        usable: root.usable
+        reduce: root.reduce
+        onActivated: root.action()
+    }
+}

@@ -1,0 +1,46 @@
+import QtQuick
+import Tessaro
+import Tessaro.Model
+import "vpn_logic.js" as Vpn
+import "model_values.js" as M
+
+// The routing mode and how many programs bypass the VPN; leads to the settings.
+Item {
+    id: root
+
+    readonly property int excluded: (AppModel.settings.excludedApps || []).length
+    readonly property string label: Vpn.modeText(excluded, Fmt.plural(excluded, "программа", "программы", "программ"))
+
+    implicitWidth: row.implicitWidth + 16
+    implicitHeight: row.implicitHeight + 8
+
+    Accessible.role: Accessible.Link
+    Accessible.name: label
+    Accessible.onPressAction: AppModel.tab = M.tabs.settings
+
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 6
+        Ic {
+            anchors.verticalCenter: parent.verticalCenter
+            name: "globe"
+            size: 14
+            color: Palette.muted
+        }
+        T {
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.label
+            color: area.containsMouse ? Palette.text : Palette.muted
+            font.pixelSize: 13
+        }
+    }
+
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: AppModel.tab = M.tabs.settings
+    }
+}

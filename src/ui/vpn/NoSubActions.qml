@@ -1,0 +1,47 @@
+import QtQuick
+import Tessaro
+import Tessaro.Model
+import "vpn_logic.js" as Vpn
+import "model_values.js" as M
+
+// Help for a user without a usable subscription: why, and how to get one.
+Column {
+    id: root
+
+    readonly property var offer: Vpn.noSub(AppModel.realSubs, Date.now())
+    readonly property bool signedIn: !!AppModel.me.login
+
+    width: 320
+    spacing: 10
+
+    T {
+        width: parent.width
+        visible: root.offer.message !== ""
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: root.offer.message
+        color: Palette.muted
+        font.pixelSize: 13
+    }
+
+    PcButton {
+        width: parent.width
+        kind: "primary"
+        big: true
+        text: root.offer.button
+        onClicked: {
+            if (root.signedIn)
+                AppModel.tab = M.tabs.subs
+            else
+                AppModel.setModal(M.modals.askAccount)
+        }
+    }
+
+    PcButton {
+        width: parent.width
+        kind: "secondary"
+        icon: "key"
+        text: "Добавить по ключу"
+        onClicked: AppModel.setModal(M.modals.addKey)
+    }
+}

@@ -1,0 +1,137 @@
+import QtQuick
+import Tessaro
+import QtQuick.Controls
+import Tessaro.Model
+import "vpn_logic.js" as Vpn
+
+// One server of the sheet: flag, name, protocol or hint, latency and the choice mark.
+Item {
+    id: root
+
+    property var server: ({})
+    property bool chosen: false
+    property bool current: false // the collapsed sheet's form
+    signal activated()
+
+    implicitHeight: 52
+
+    Accessible.role: Accessible.Button
+    Accessible.name: server.name || ""
+    Accessible.onPressAction: root.activated()
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 12
+        color: area.containsMouse ? Palette.fill : "transparent"
+    }
+
+    FlagView {
+        id: flag
+        anchors.left: parent.left
+        anchors.leftMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        code: root.server.country || ""
+        name: root.server.name || ""
+        size: 28
+    }
+
+    Column {
+        anchors.left: flag.right
+        anchors.leftMargin: 10
+        anchors.right: side.left
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 2
+
+        Row {
+            width: parent.width
+            spacing: 6
+            T {
+                id: title
+                width: Math.min(implicitWidth, parent.width - (pill.visible ? pill.width + 6 : 0))
+                elide: Text.ElideRight
+                text: root.server.name || ""
+                color: Palette.text
+                font.pixelSize: 14
+            }
+            Pill {
+                id: pill
+                anchors.verticalCenter: title.verticalCenter
+                visible: Vpn.recommended(root.server.name || "")
+                text: "Рекомендуется"
+                fg: Palette.orange
+                bgColor: Qt.rgba(Palette.orange.r, Palette.orange.g, Palette.orange.b, 0.16)
+            }
+        }
+        T {
+            width: parent.width
+            elide: Text.ElideRight
+            text: root.current ? "Листайте вниз или нажмите — все страны" : (root.server.proto || "")
+            color: Palette.muted
+            font.pixelSize: 12
+        }
+    }
+
+    Row {
+        id: side
+        anchors.right: parent.right
+        anchors.rightMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 8
+
+        PingText {
+            anchors.verticalCenter: parent.verticalCenter
+            ms: AppModel.pings[root.server.name]
+            done: AppModel.pingDone
+        }
+        T {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.current
+            text: "Все страны"
+            color: Palette.muted
+            font.pixelSize: 12
+        }
+        Ic {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.current
+            name: "chevronDown"
+            size: 14
+            color: Palette.muted
+        }
+        Ic {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.chosen && !root.current
+            name: "check"
+            size: 16
+            color: Palette.blue
+            Accessible.name: "Выбрано"
+        }
+    }
+
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        cursorShape: Qt.PointingHandCursor
+        onClicked: function (mouse) {
+            if (mouse.button === Qt.RightButton)
+                menu.popup()
+            else
+                root.activated()
+        }
+    }
+
+    Menu {
+        id: menu
+        MenuItem {
+            text: root.chosen ? "Выбрано" : "Выбрать эту страну"
+            enabled: !root.chosen
+            onTriggered: root.activated()
+        }
+        MenuItem {
+            text: "Обновить список серверов"
+            onTriggered: AppModel.loadServers(true)
+        }
+    }
+}

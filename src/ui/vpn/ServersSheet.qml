@@ -1,0 +1,212 @@
+import QtQuick
+import Tessaro
+import QtQuick.Controls
+import Tessaro.Model
+import "vpn_logic.js" as Vpn
+import "model_values.js" as M
+
+// The pull-up sheet of the current subscription's servers. Collapsed it shows the chosen server;
+// open it grows to `fullHeight` and lists them all.
+Rectangle {
+    id: root
+
+    property var sub: AppModel.currentSub
+    property real fullHeight: 400
+    readonly property bool open: AppModel.sheetOpen
+    readonly property real collapsedHeight: header.height + 60
+
+    height: open ? fullHeight : collapsedHeight
+    Behavior on height {
+        enabled: !AppModel.lowPower
+        NumberAnimation { duration: 260; easing.type: Easing.OutCubic }
+    }
+
+    radius: 20
+    color: Palette.pop
+    border.color: Palette.edge
+    border.width: 1
+    clip: true
+
+    // Advances every minute so the remaining time stays current.
+    property int tick: 0
+    Timer {
+        interval: 60 * 1000
+        repeat: true
+        running: root.visible
+        onTriggered: root.tick++
+    }
+
+    readonly property var chosen: {
+        const list = AppModel.servers
+        for (let i = 0; i < list.length; ++i)
+            if (list[i].name === AppModel.chosenServer)
+                return list[i]
+        return null
+    }
+    readonly property bool loading: AppModel.servers.length === 0 && !AppModel.serversFailed
+
+    function choose(server) {
+        AppModel.chooseServer(server.name).then(function () { closeLater.restart() })
+    }
+    Timer {
+        id: closeLater
+        interval: 120
+        onTriggered: AppModel.sheetOpen = false
+    }
+
+    Item {
+        id: header
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: 58
+
+        Accessible.role: Accessible.Button
+        Accessible.name: Vpn.subTitle(root.sub)
+        Accessible.onPressAction: AppModel.sheetOpen = !AppModel.sheetOpen
+
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: AppModel.sheetOpen = !AppModel.sheetOpen
+        }
+
+        Column {
+            anchors.left: parent.left
+            anchors.leftMargin: 16
+            anchors.right: tools.left
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 2
+            T {
+                width: parent.width
+                elide: Text.ElideRight
+                text: Vpn.subTitle(root.sub)
+                color: Palette.text
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+            }
+            T {
+                width: parent.width
+                elide: Text.ElideRight
+                text: (root.tick, Vpn.subLine(root.sub, Fmt.leftText))
+                color: Palette.muted
+                font.pixelSize: 12
+            }
+        }
+
+        Row {
+            id: tools
+            anchors.right: parent.right
+            anchors.rightMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 4
+
+            IconButton {
+                id: crown
+                visible: AppModel.canSwitchSub
+                icon: "crown"
+                help: "Выбрать подписку"
+                onClicked: picker.open()
+            }
+            IconButton {
+                icon: "refresh"
+                help: "Обновить список серверов"
+                onClicked: AppModel.loadServers(true)
+            }
+            IconButton {
+                icon: "settings"
+                help: "Настройки подключения"
+                onClicked: AppModel.tab = M.tabs.settings
+            }
+        }
+
+        Popup {
+            id: picker
+            x: tools.x + crown.x + crown.width - width
+            y: -height - 6
+            padding: 6
+            background: Rectangle {
+                radius: 14
+                color: Palette.pop
+                border.color: Palette.edge
+            }
+            contentItem: SubsPicker {
+                tick: root.tick
+                onDone: picker.close()
+            }
+        }
+    }
+
+    Rectangle {
+        anchors.top: header.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        height: 1
+        color: Palette.line
+    }
+
+    // Collapsed: the chosen server, which opens the sheet.
+    ServerRow {
+        anchors.top: header.bottom
+        anchors.topMargin: 4
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: 4
+        visible: !root.open && root.chosen !== null
+        server: root.chosen || ({})
+        chosen: true
+        current: true
+        onActivated: AppModel.sheetOpen = true
+    }
+
+    Item {
+        id: body
+        anchors.top: header.bottom
+        anchors.topMargin: 4
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 4
+        visible: root.open || root.chosen === null
+
+        Column {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            visible: root.loading
+            Repeater {
+                model: 4
+                Shimmer {
+                    width: parent.width
+                    still: Palette.reduceMotion
+                }
+            }
+        }
+
+        T {
+            anchors.centerIn: parent
+            visible: AppModel.serversFailed
+            text: "Не удалось загрузить серверы — нажмите ⟳"
+            color: Palette.muted
+            font.pixelSize: 13
+        }
+
+        ListView {
+            id: list
+            anchors.fill: parent
+            visible: !root.loading && !AppModel.serversFailed
+            clip: true
+            model: AppModel.servers
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            onContentYChanged: AppModel.sheetAtTop = contentY - originY <= 2
+            delegate: ServerRow {
+                required property var modelData
+                width: list.width
+                server: modelData
+                chosen: modelData.name === AppModel.chosenServer
+                onActivated: root.choose(modelData)
+            }
+        }
+    }
+}

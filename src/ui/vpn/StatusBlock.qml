@@ -1,0 +1,76 @@
+import QtQuick
+import Tessaro
+import Tessaro.Model
+import "vpn_logic.js" as Vpn
+
+// What is happening, in words, under the dial; in the error state also the ways out.
+Column {
+    id: root
+
+    property string dialState: "off"
+    property bool hasSub: false
+
+    // Ticks once a second while connected so the clock line stays current.
+    property int tick: 0
+    Timer {
+        interval: 1000
+        repeat: true
+        running: root.dialState === "on" && root.visible
+        onTriggered: root.tick++
+    }
+
+    readonly property var status: Vpn.status(dialState, hasSub, !!AppModel.me.login, AppModel.vpnError,
+                                             dialState === "on" ? (tick, Fmt.clockText(AppModel.connectedAt)) : "")
+
+    spacing: 6
+
+    T {
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: root.status.title
+        color: Palette.text
+        font.pixelSize: 18
+        font.weight: Font.DemiBold
+    }
+
+    T {
+        width: Math.min(implicitWidth, root.width)
+        anchors.horizontalCenter: parent.horizontalCenter
+        visible: root.dialState !== "on"
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: root.status.line
+        color: root.dialState === "error" ? Palette.red : Palette.muted
+        font.pixelSize: root.dialState === "error" ? 13 : 14
+    }
+    TabularText {
+        anchors.horizontalCenter: parent.horizontalCenter
+        visible: root.dialState === "on"
+        text: root.status.line
+        color: Palette.muted
+        pixelSize: 14
+    }
+
+    Item { width: 1; height: 6; visible: root.dialState === "error" }
+
+    Row {
+        anchors.horizontalCenter: parent.horizontalCenter
+        spacing: 8
+        visible: root.dialState === "error"
+
+        PcButton {
+            visible: Vpn.offersHelper(AppModel.vpnErrorCode)
+            kind: "primary"
+            small: true
+            icon: "arrow.clockwise"
+            text: "Установить помощника"
+            onClicked: AppModel.installHelper()
+        }
+        PcButton {
+            kind: "secondary"
+            small: true
+            icon: "bubble.left"
+            text: "Написать в поддержку"
+            onClicked: AppModel.openSupport()
+        }
+    }
+}

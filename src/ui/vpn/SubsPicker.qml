@@ -1,0 +1,79 @@
+import QtQuick
+import Tessaro
+import Tessaro.Model
+import "vpn_logic.js" as Vpn
+
+// The subscriptions to switch between, the current one checked.
+Column {
+    id: root
+
+    property int tick: 0 // advanced by the owner to refresh the remaining times
+    signal done()
+
+    width: 260
+    spacing: 2
+
+    Repeater {
+        model: AppModel.subs
+        delegate: Item {
+            id: row
+            required property var modelData
+            readonly property bool current: modelData.key === AppModel.currentSub.key
+            width: root.width
+            height: 46
+
+            Accessible.role: Accessible.Button
+            Accessible.name: Vpn.subTitle(modelData)
+            Accessible.onPressAction: row.pick()
+
+            function pick() {
+                AppModel.selectSub(modelData.key)
+                root.done()
+            }
+
+            Rectangle {
+                anchors.fill: parent
+                radius: 10
+                color: area.containsMouse ? Palette.fill : "transparent"
+            }
+            Column {
+                anchors.left: parent.left
+                anchors.leftMargin: 10
+                anchors.right: mark.left
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 2
+                T {
+                    width: parent.width
+                    elide: Text.ElideRight
+                    text: Vpn.subTitle(row.modelData)
+                    color: Palette.text
+                    font.pixelSize: 14
+                }
+                T {
+                    width: parent.width
+                    elide: Text.ElideRight
+                    text: (root.tick, Vpn.subLine(row.modelData, Fmt.leftText))
+                    color: Palette.muted
+                    font.pixelSize: 12
+                }
+            }
+            Ic {
+                id: mark
+                anchors.right: parent.right
+                anchors.rightMargin: 10
+                anchors.verticalCenter: parent.verticalCenter
+                name: "check"
+                size: 16
+                color: Palette.blue
+                opacity: row.current ? 1 : 0
+            }
+            MouseArea {
+                id: area
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: row.pick()
+            }
+        }
+    }
+}

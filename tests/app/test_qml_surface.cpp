@@ -1,0 +1,202 @@
+// The model as QML sees it: AppModel's properties and enums, the actions of the extension awaited as
+// tasks with their messages, the sheet as enum and link, the commands, Fmt and the image providers.
+
+#include "app_env.h"
+
+#include "app/qml_setup.h"
+
+#include "telegram/tg_proxy.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+
+using namespace tessaro;
+using namespace tessaro::testing;
+
+namespace {
+
+// Evaluates `body` (a QML object's properties) against a model over a fresh store.
+struct QmlRun {
+    explicit QmlRun(const QString &scene)
+        : model(makeModel(store, {"tessaro", "--demo", scene})) {
+        model->bootstrap();
+        setUpQml(engine, *model);
+    }
+    ~QmlRun() { model->shutdown(); }
+
+    std::unique_ptr<QObject> make(const QByteArray &body) {
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\nimport Tessaro.Model\nQtObject {\n" + body + "\n}",
+                          QUrl("qrc:/t.qml"));
+        std::unique_ptr<QObject> object(component.create());
+        EXPECT_TRUE(object) << component.errorString().toStdString();
+        return object;
+    }
+
+    MemoryStore store;
+    std::unique_ptr<AppModel> model;
+    QQmlEngine engine;
+};
+
+} // namespace
+
+TEST(QmlSurface, PropertiesEnumsAndPlainActions) {
+    QmlRun run("vpn");
+    auto object = run.make(R"(
+        property int state: AppModel.vpnState
+        property int tab: AppModel.tab
+        property string secret: AppModel.tgSecret
+        property string server: AppModel.chosenServer
+        property int servers: AppModel.servers.length
+        property int modalKind: AppModel.modalKind
+        property string modalUrl: AppModel.modalUrl
+        property string prompt: AppModel.adminPrompt
+        property int commands: AppModel.commands.length
+        property string site: AppModel.siteHost
+        property string bytes: Fmt.bytesText(1536, false)
+        property string plural: Fmt.plural(22, "день", "дня", "дней")
+        property string ping: Fmt.pingText(120, true).colour
+        property var key: AppModel.parseKeyInput("  vless://00000000-0000-4000-8000-000000000001@192.0.2.1:443#A  ")
+        property var notKey: AppModel.parseKeyInput("hello")
+        property string qr: AppModel.qrSource("vless://x#y")
+        // Lower-case enum keys cannot be read through a type name in QML: views use the numbers.
+        function openQr(url) { AppModel.setModal(0, url) }
+        function openAddKey() { AppModel.setModal(1) }
+        function close() { AppModel.clearModal() }
+        function mini() { AppModel.view = 1 }
+        function run(id) { return AppModel.runCommand(id) }
+    )");
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->property("state").toInt(), int(AppModel::VpnState::off));
+    EXPECT_EQ(object->property("tab").toInt(), int(AppModel::Tab::vpn));
+    EXPECT_EQ(object->property("secret").toString(), run.model->tg().config.secret);
+    EXPECT_FALSE(object->property("server").toString().isEmpty());
+    EXPECT_EQ(object->property("servers").toInt(), 4);
+    EXPECT_EQ(object->property("modalKind").toInt(), -1);
+    EXPECT_EQ(object->property("prompt").toString(), QString());
+    EXPECT_GE(object->property("commands").toInt(), 13);
+    EXPECT_EQ(object->property("site").toString(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(object->property("bytes").toString(), QStringLiteral("1.5 КБ"));
+    EXPECT_EQ(object->property("plural").toString(), QStringLiteral("дня"));
+    EXPECT_EQ(object->property("ping").toString(), QStringLiteral("orange"));
+    const QVariantMap key = object->property("key").value<QJSValue>().toVariant().toMap();
+    EXPECT_EQ(key["kind"].toString(), QStringLiteral("links"));
+    EXPECT_TRUE(object->property("notKey").value<QJSValue>().isNull() || object->property("notKey").isNull());
+    EXPECT_TRUE(object->property("qr").toString().startsWith(QStringLiteral("image://qr/")));
+
+    QMetaObject::invokeMethod(object.get(), "openQr", Q_ARG(QVariant, QStringLiteral("vless://link")));
+    EXPECT_EQ(run.model->modalIdentity(), QStringLiteral("qrvless://link"));
+    EXPECT_EQ(object->property("modalKind").toInt(), int(AppModel::Modal::qr));
+    EXPECT_EQ(object->property("modalUrl").toString(), QStringLiteral("vless://link"));
+    QMetaObject::invokeMethod(object.get(), "openAddKey");
+    EXPECT_EQ(object->property("modalKind").toInt(), int(AppModel::Modal::addKey));
+    EXPECT_EQ(object->property("modalUrl").toString(), QString()) << "only the QR sheet carries a link";
+    QMetaObject::invokeMethod(object.get(), "close");
+    EXPECT_FALSE(run.model->modal().has_value());
+
+    QMetaObject::invokeMethod(object.get(), "mini");
+    EXPECT_EQ(run.model->view(), AppModel::WinView::mini);
+    QVariant ran;
+    QMetaObject::invokeMethod(object.get(), "run", Q_RETURN_ARG(QVariant, ran), Q_ARG(QVariant, "tab.subs"));
+    EXPECT_TRUE(ran.toBool());
+    EXPECT_EQ(run.model->tab(), AppModel::Tab::subs);
+    EXPECT_EQ(run.model->view(), AppModel::WinView::full);
+}
+
+TEST(QmlSurface, ActionsAreAwaitedWithTheirMessages) {
+    QmlRun run("vpn");
+    auto object = run.make(R"(
+        property var messages: ({})
+        property bool toggled: false
+        function go() {
+            AppModel.addKey("not a key at all").then(function (m) { messages = Object.assign({}, messages, {bad: m}) })
+            AppModel.addSite("example.com").then(function (m) { messages = Object.assign({}, messages, {site: m}) })
+            AppModel.addSite("").then(function (m) { messages = Object.assign({}, messages, {empty: m}) })
+            AppModel.toggle().then(function () { toggled = true })
+        }
+    )");
+    ASSERT_TRUE(object);
+    QMetaObject::invokeMethod(object.get(), "go");
+    EXPECT_EQ(run.model->vpnState(), AppModel::VpnState::connecting);
+    const auto messages = [&] { return object->property("messages").value<QJSValue>().toVariant().toMap(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages().size() == 3; }, 5000));
+    EXPECT_FALSE(messages()["bad"].toString().isEmpty());
+    EXPECT_EQ(messages()["site"].toString(), QString()) << "success reads as an empty message";
+    EXPECT_FALSE(messages()["empty"].toString().isEmpty());
+    EXPECT_TRUE(run.model->settings().directSites.contains(QStringLiteral("example.com")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return object->property("toggled").toBool(); }, 5000));
+    EXPECT_EQ(run.model->vpnState(), AppModel::VpnState::on);
+}
+
+TEST(QmlSurface, GuestAndSignInCancelKeepTheStep) {
+    QmlRun run("introwait");
+    ASSERT_TRUE(run.model->link().has_value());
+    auto object = run.make(R"(
+        property string url: AppModel.linkURL()
+        function cancel() { AppModel.cancelLink() }
+        function guest() { AppModel.guest() }
+    )");
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->property("url").toString(), QStringLiteral("https://example.com/lk?link=482913"));
+    QMetaObject::invokeMethod(object.get(), "cancel");
+    EXPECT_FALSE(run.model->link().has_value());
+    EXPECT_EQ(run.model->introStep(), 3);
+    EXPECT_TRUE(run.model->onboarding());
+    QMetaObject::invokeMethod(object.get(), "guest");
+    EXPECT_FALSE(run.model->onboarding());
+    EXPECT_EQ(run.store.string("guest"), QStringLiteral("true"));
+}
+
+TEST(QmlSurface, DemoScenesSetWhatTheyName) {
+    const struct {
+        const char *scene;
+        AppModel::VpnState state;
+        AppModel::ThemeChoice theme;
+        const char *modal;
+        bool onboarding;
+        int step;
+    } cases[] = {
+        {"vpn", AppModel::VpnState::off, AppModel::ThemeChoice::dark, "", false, 1},
+        {"light-vpn", AppModel::VpnState::off, AppModel::ThemeChoice::light, "", false, 1},
+        {"lighton", AppModel::VpnState::on, AppModel::ThemeChoice::light, "", false, 1},
+        {"connecting", AppModel::VpnState::connecting, AppModel::ThemeChoice::dark, "", false, 1},
+        {"error", AppModel::VpnState::error, AppModel::ThemeChoice::dark, "", false, 1},
+        {"intro2", AppModel::VpnState::off, AppModel::ThemeChoice::dark, "", true, 2},
+        {"light-intro3", AppModel::VpnState::off, AppModel::ThemeChoice::light, "", true, 3},
+        {"modal-qr", AppModel::VpnState::off, AppModel::ThemeChoice::dark, "qrhttps://example.com/sub/demo",
+         false, 1},
+        {"modal-runningApps", AppModel::VpnState::off, AppModel::ThemeChoice::dark, "runningApps", false, 1},
+        {"light-modal-logout", AppModel::VpnState::off, AppModel::ThemeChoice::light, "logout", false, 1},
+    };
+    for (const auto &c : cases) {
+        MemoryStore store;
+        store.setString("theme", "light"); // the user's own look never shows in a scene
+        auto model = makeModel(store, {"tessaro", "--demo", c.scene});
+        model->bootstrap();
+        EXPECT_EQ(model->vpnState(), c.state) << c.scene;
+        EXPECT_EQ(model->theme(), c.theme) << c.scene;
+        EXPECT_EQ(model->modalIdentity(), QString::fromLatin1(c.modal)) << c.scene;
+        EXPECT_EQ(model->onboarding(), c.onboarding) << c.scene;
+        EXPECT_EQ(model->introStep(), c.step) << c.scene;
+        EXPECT_EQ(store.string("theme"), QStringLiteral("light")) << c.scene;
+        model->shutdown();
+    }
+    MemoryStore store;
+    auto error = makeModel(store, {"tessaro", "--demo", "error"});
+    error->bootstrap();
+    EXPECT_EQ(error->vpnErrorCode(), QStringLiteral("server_unreachable"));
+    EXPECT_FALSE(error->vpnError().isEmpty());
+    auto admin = makeModel(store, {"tessaro", "--demo", "admin"});
+    admin->bootstrap();
+    EXPECT_TRUE(admin->adminPrompt().startsWith(QStringLiteral("Tessaro устанавливает помощника")));
+    auto nosub = makeModel(store, {"tessaro", "--demo", "nosub"});
+    nosub->bootstrap();
+    EXPECT_FALSE(nosub->currentSub().has_value());
+    EXPECT_TRUE(nosub->servers().isEmpty());
+    auto expired = makeModel(store, {"tessaro", "--demo", "expired"});
+    expired->bootstrap();
+    ASSERT_EQ(expired->realSubs().size(), 1);
+    EXPECT_LT(*expired->realSubs()[0].expiresAt, QDateTime::currentMSecsSinceEpoch());
+    for (auto *m : {error.get(), admin.get(), nosub.get(), expired.get()})
+        m->shutdown();
+}
