@@ -142,6 +142,7 @@ Item {
         FormSection {
             title: "Помощь"
             FormRow {
+                id: supportRow
                 divider: false
                 title: "Написать в поддержку"
                 detail: "Telegram, отвечаем быстро"
@@ -158,7 +159,7 @@ Item {
                     color: Theme.Palette.muted
                 }
                 MouseArea {
-                    parent: parent.parent
+                    parent: supportRow
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
                     onClicked: AppModel.openSupport()
