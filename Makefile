@@ -13,9 +13,16 @@ build: deps
 	@cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build build -j $(JOBS)
 
-# Until the window exists, the main job is tessaroctl on the sample subscription.
+# The application with its window and tray. Without a display (no X11 or Wayland session) it says so
+# and lists the sample subscription's servers through tessaroctl instead.
 run: build
-	build/bin/tessaroctl servers samples/subscription.txt
+	@if [ -n "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
+	    exec build/bin/tessaro; \
+	else \
+	    echo "make run: no display (DISPLAY and WAYLAND_DISPLAY are unset), so the window cannot open;" \
+	         "listing the sample subscription with tessaroctl instead." >&2; \
+	    build/bin/tessaroctl servers samples/subscription.txt; \
+	fi
 
 test: test-main test-sanitize fuzz
 

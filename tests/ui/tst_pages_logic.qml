@@ -6,8 +6,8 @@ TestCase {
     name: "PagesLogic"
 
     readonly property real now: 1772668800000 // 2026-03-05
-    function left(ms) { return "<left " + ms + ">" }
-    function date(ms) { return "<date " + ms + ">" }
+    function leftOf(ms) { return "<left " + ms + ">" }
+    function dateOf(ms) { return "<date " + ms + ">" }
 
     function test_sub_detail_data() {
         return [
@@ -26,7 +26,7 @@ TestCase {
         ]
     }
     function test_sub_detail(d) {
-        compare(L.subDetail(d.sub, now, left, date), d.text)
+        compare(L.subDetail(d.sub, now, leftOf, dateOf), d.text)
     }
 
     function test_sub_row_title_and_menu_data() {
@@ -94,7 +94,7 @@ TestCase {
         ]
     }
     function test_order_row(d) {
-        compare(L.orderLine(d.order, date), d.line)
+        compare(L.orderLine(d.order, dateOf), d.line)
         compare(L.amountText(d.order.amount), d.amount)
         const s = L.orderStatus(d.order.status)
         compare(s.word, d.word)

@@ -1,5 +1,6 @@
 import QtQuick
 import Tessaro
+import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
 import Tessaro.Model
 import "pages_logic.js" as Pages
 import "../vpn/model_values.js" as M
@@ -63,12 +64,12 @@ Item {
                 width: 40
                 height: 40
                 radius: 20
-                color: Palette.blueTint
+                color: Theme.Palette.blueTint
                 Ic {
                     anchors.centerIn: parent
                     name: "user"
                     size: 20
-                    color: Palette.blue
+                    color: Theme.Palette.blue
                 }
             }
             Column {
@@ -81,7 +82,7 @@ Item {
                 }
                 T {
                     text: Pages.accountLine(AppModel.me)
-                    color: Palette.muted
+                    color: Theme.Palette.muted
                     font.pixelSize: 12
                 }
             }
@@ -94,19 +95,19 @@ Item {
                 visible: page.orders === null && !page.failed
                 divider: false
                 title: "Загружаем…"
-                titleColour: Palette.muted
+                titleColour: Theme.Palette.muted
             }
             FormRow {
                 visible: page.failed
                 divider: false
                 title: "Не удалось загрузить историю"
-                titleColour: Palette.muted
+                titleColour: Theme.Palette.muted
             }
             FormRow {
                 visible: page.orders !== null && page.orders.length === 0
                 divider: false
                 title: "Покупок пока нет — здесь появятся все оплаты"
-                titleColour: Palette.muted
+                titleColour: Theme.Palette.muted
             }
             Repeater {
                 model: page.orders || []
@@ -130,7 +131,7 @@ Item {
                         T {
                             anchors.right: parent.right
                             text: orderRow.status.word
-                            color: Palette[orderRow.status.colour]
+                            color: Theme.Palette[orderRow.status.colour]
                             font.pixelSize: 12
                         }
                     }
@@ -141,6 +142,7 @@ Item {
         FormSection {
             title: "Помощь"
             FormRow {
+                id: supportRow
                 divider: false
                 title: "Написать в поддержку"
                 detail: "Telegram, отвечаем быстро"
@@ -148,16 +150,16 @@ Item {
                     anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                     name: "bubble.left"
                     size: 18
-                    color: Palette.blue
+                    color: Theme.Palette.blue
                 }
                 Ic {
                     anchors.verticalCenter: parent.verticalCenter
                     name: "link"
                     size: 14
-                    color: Palette.muted
+                    color: Theme.Palette.muted
                 }
                 MouseArea {
-                    parent: parent.parent
+                    parent: supportRow
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
                     onClicked: AppModel.openSupport()
@@ -172,7 +174,7 @@ Item {
                     anchors.right: parent.right
                     anchors.leftMargin: 14
                     height: 1
-                    color: Palette.line
+                    color: Theme.Palette.line
                 }
                 LinkText {
                     x: 14
@@ -214,7 +216,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: "Аккаунт хранит подписки и историю покупок. Почта не нужна."
-            color: Palette.muted
+            color: Theme.Palette.muted
             font.pixelSize: 13
         }
         Item { width: 1; height: 6 }

@@ -1,5 +1,6 @@
 import QtQuick
 import Tessaro
+import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
 import QtQuick.Controls
 import Tessaro.Model
 
@@ -44,8 +45,8 @@ Popup {
 
     background: Rectangle {
         radius: 16
-        color: Palette.pop
-        border.color: Palette.edge
+        color: Theme.Palette.pop
+        border.color: Theme.Palette.edge
     }
 
     contentItem: Item {
@@ -64,11 +65,11 @@ Popup {
             x: 16
             width: parent.width - 32
             placeholderText: "Поиск"
-            color: Palette.text
+            color: Theme.Palette.text
             font.family: "Rubik"
             font.pixelSize: 13
             onTextChanged: root.filter = text
-            background: Rectangle { radius: 8; color: Palette.fill; border.color: Palette.line }
+            background: Rectangle { radius: 8; color: Theme.Palette.fill; border.color: Theme.Palette.line }
         }
         ListView {
             id: list
@@ -97,7 +98,7 @@ Popup {
                     anchors.leftMargin: 8
                     anchors.rightMargin: 8
                     radius: 8
-                    color: row.on ? Palette.blueTint : area.containsMouse ? Palette.fill : "transparent"
+                    color: row.on ? Theme.Palette.blueTint : area.containsMouse ? Theme.Palette.fill : "transparent"
                 }
                 ProgramIcon {
                     id: ico
@@ -122,7 +123,7 @@ Popup {
                     anchors.verticalCenter: parent.verticalCenter
                     name: "check"
                     size: 16
-                    color: Palette.blue
+                    color: Theme.Palette.blue
                     opacity: row.on ? 1 : 0
                 }
                 MouseArea {

@@ -1,5 +1,6 @@
 import QtQuick
 import Tessaro
+import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
 
 // A row of a form card: a title with an optional line under it on the left, controls on the right
 // (the default content), and a hairline above every row but the first.
@@ -8,7 +9,7 @@ Item {
 
     property string title
     property string detail
-    property color titleColour: Palette.text
+    property color titleColour: Theme.Palette.text
     property alias leading: lead.data
     default property alias trailing: trail.data
     property bool divider: true
@@ -23,7 +24,7 @@ Item {
         anchors.right: parent.right
         anchors.leftMargin: 14
         height: 1
-        color: Palette.line
+        color: Theme.Palette.line
     }
 
     Row {
@@ -54,7 +55,7 @@ Item {
             visible: root.detail !== ""
             wrapMode: Text.Wrap
             text: root.detail
-            color: Palette.muted
+            color: Theme.Palette.muted
             font.pixelSize: 12
         }
     }

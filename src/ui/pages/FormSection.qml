@@ -1,5 +1,6 @@
 import QtQuick
 import Tessaro
+import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
 
 // One group of a form: a heading, a card of rows (the default content) and a footer note.
 Column {
@@ -16,7 +17,7 @@ Column {
         visible: root.title !== ""
         leftPadding: 12
         text: root.title
-        color: Palette.muted
+        color: Theme.Palette.muted
         font.pixelSize: 12
         font.weight: Font.Medium
         Accessible.role: Accessible.Heading
@@ -26,8 +27,8 @@ Column {
         width: parent.width
         height: card.implicitHeight
         radius: 12
-        color: Palette.panel
-        border.color: Palette.line
+        color: Theme.Palette.panel
+        border.color: Theme.Palette.line
         border.width: 1
 
         Column {
@@ -43,7 +44,7 @@ Column {
         rightPadding: 12
         wrapMode: Text.Wrap
         text: root.footer
-        color: Palette.muted
+        color: Theme.Palette.muted
         font.pixelSize: 12
     }
 }

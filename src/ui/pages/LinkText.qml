@@ -1,12 +1,13 @@
 import QtQuick
 import Tessaro
+import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
 
 // A text link inside a page: blue, underlined on hover.
 T {
     id: root
     signal activated()
 
-    color: Palette.blue
+    color: Theme.Palette.blue
     font.pixelSize: 13
     font.underline: area.containsMouse
     Accessible.role: Accessible.Link

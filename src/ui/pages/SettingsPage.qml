@@ -1,5 +1,6 @@
 import QtQuick
 import Tessaro
+import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
 import QtQuick.Controls
 import Tessaro.Model
 import "../vpn/model_values.js" as M
@@ -80,7 +81,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     name: "checkmark.circle.fill"
                     size: 18
-                    color: Palette.blue
+                    color: Theme.Palette.blue
                 }
             }
         }
@@ -129,7 +130,7 @@ Item {
                 visible: page.excluded.length === 0
                 divider: false
                 title: "Все программы идут через VPN"
-                titleColour: Palette.muted
+                titleColour: Theme.Palette.muted
             }
             Flow {
                 x: 14
@@ -199,7 +200,7 @@ Item {
                 visible: page.sites.length === 0
                 divider: false
                 title: "Все сайты идут через VPN"
-                titleColour: Palette.muted
+                titleColour: Theme.Palette.muted
             }
             Column {
                 x: 14
@@ -214,15 +215,15 @@ Item {
                         id: siteField
                         width: parent.width - addSite.width - 8
                         placeholderText: "ozon.ru, eu.battle.net или 203.0.113.7"
-                        color: Palette.text
-                        placeholderTextColor: Palette.faint
+                        color: Theme.Palette.text
+                        placeholderTextColor: Theme.Palette.faint
                         font.family: "Rubik"
                         font.pixelSize: 13
                         Accessible.name: "Сайт без VPN"
                         background: Rectangle {
                             radius: 8
-                            color: Palette.fill
-                            border.color: page.siteError !== "" ? Palette.red : Palette.line
+                            color: Theme.Palette.fill
+                            border.color: page.siteError !== "" ? Theme.Palette.red : Theme.Palette.line
                         }
                         onAccepted: page.submitSite()
                         onTextEdited: page.siteError = ""
@@ -241,7 +242,7 @@ Item {
                     visible: page.siteError !== ""
                     wrapMode: Text.Wrap
                     text: page.siteError
-                    color: Palette.red
+                    color: Theme.Palette.red
                     font.pixelSize: 12
                 }
             }

@@ -1,5 +1,6 @@
 import QtQuick
 import Tessaro
+import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
 import QtQuick.Controls
 import Tessaro.Model
 import "pages_logic.js" as Pages
@@ -23,14 +24,14 @@ FormRow {
         width: 8
         height: 8
         radius: 4
-        color: root.current ? Palette.green : root.live ? Palette.blue : Palette.red
+        color: root.current ? Theme.Palette.green : root.live ? Theme.Palette.blue : Theme.Palette.red
     }
 
     T {
         anchors.verticalCenter: parent.verticalCenter
         visible: root.current
         text: "используется"
-        color: Palette.green
+        color: Theme.Palette.green
         font.pixelSize: 12
     }
     PcButton {
@@ -84,7 +85,7 @@ FormRow {
             enabled: root.menuItems.remove
             visible: enabled
             height: visible ? implicitHeight : 0
-            palette.windowText: Palette.red
+            palette.windowText: Theme.Palette.red
             onTriggered: AppModel.deleteLocal(root.sub.key.substring("LOCAL:".length))
         }
     }

@@ -1,5 +1,6 @@
 import QtQuick
 import Tessaro
+import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
 import Tessaro.Model
 import "pages_logic.js" as Pages
 import "../vpn/model_values.js" as M
@@ -41,13 +42,13 @@ Item {
                 bottomPadding: 12
                 Pill {
                     text: "Бесплатно"
-                    fg: Palette.tagGreen
-                    bgColor: Qt.rgba(Palette.green.r, Palette.green.g, Palette.green.b, 0.16)
+                    fg: Theme.Palette.tagGreen
+                    bgColor: Qt.rgba(Theme.Palette.green.r, Theme.Palette.green.g, Theme.Palette.green.b, 0.16)
                 }
                 Pill {
                     text: "Отдельно от VPN"
-                    fg: Palette.tagBlue
-                    bgColor: Palette.blueTint
+                    fg: Theme.Palette.tagBlue
+                    bgColor: Theme.Palette.blueTint
                 }
             }
             Column {
@@ -59,7 +60,7 @@ Item {
                     width: parent.width
                     wrapMode: Text.Wrap
                     text: "Telegram на этом компьютере работает быстро без VPN: фото, видео и сообщения грузятся как обычно. Это отдельная функция — она не связана с VPN и подпиской и доступна всем бесплатно."
-                    color: Palette.muted
+                    color: Theme.Palette.muted
                     font.pixelSize: 13
                 }
                 LinkText {
@@ -91,7 +92,7 @@ Item {
             rightPadding: 12
             wrapMode: Text.Wrap
             text: "Включите переключатель — появится кнопка, которая один раз добавит прокси в Telegram Desktop."
-            color: Palette.muted
+            color: Theme.Palette.muted
             font.pixelSize: 13
         }
 
@@ -110,7 +111,7 @@ Item {
                     width: parent.width
                     wrapMode: Text.Wrap
                     text: "«Подключить» откроет Telegram — там нажмите «Подключить». Если Telegram не открылся, скопируйте ссылку, отправьте её себе в «Избранное» и нажмите на неё."
-                    color: Palette.muted
+                    color: Theme.Palette.muted
                     font.pixelSize: 13
                 }
                 Row {
@@ -135,7 +136,7 @@ Item {
                 bottomPadding: 4
                 wrapMode: Text.Wrap
                 text: "Вручную: Настройки → Продвинутые → Тип подключения → Прокси"
-                color: Palette.muted
+                color: Theme.Palette.muted
                 font.pixelSize: 12
             }
             FormRow { title: "Тип"; T { anchors.verticalCenter: parent.verticalCenter; text: "MTProto" } }
@@ -154,8 +155,8 @@ Item {
                     selectByMouse: true
                     wrapMode: TextEdit.WrapAnywhere
                     text: "dd" + AppModel.tgSecret
-                    color: Palette.text
-                    selectionColor: Palette.blue
+                    color: Theme.Palette.text
+                    selectionColor: Theme.Palette.blue
                     font.family: "monospace"
                     font.pixelSize: 12
                     Accessible.role: Accessible.EditableText

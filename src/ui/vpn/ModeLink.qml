@@ -1,5 +1,6 @@
 import QtQuick
 import Tessaro
+import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
 import Tessaro.Model
 import "vpn_logic.js" as Vpn
 import "model_values.js" as M
@@ -26,12 +27,12 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             name: "globe"
             size: 14
-            color: Palette.muted
+            color: Theme.Palette.muted
         }
         T {
             anchors.verticalCenter: parent.verticalCenter
             text: root.label
-            color: area.containsMouse ? Palette.text : Palette.muted
+            color: area.containsMouse ? Theme.Palette.text : Theme.Palette.muted
             font.pixelSize: 13
         }
     }

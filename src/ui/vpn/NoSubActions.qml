@@ -1,5 +1,6 @@
 import QtQuick
 import Tessaro
+import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
 import Tessaro.Model
 import "vpn_logic.js" as Vpn
 import "model_values.js" as M
@@ -20,7 +21,7 @@ Column {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
         text: root.offer.message
-        color: Palette.muted
+        color: Theme.Palette.muted
         font.pixelSize: 13
     }
 

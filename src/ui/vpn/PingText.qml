@@ -1,5 +1,6 @@
 import QtQuick
 import Tessaro
+import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
 import Tessaro.Model
 
 // A server's latency, coloured by how usable it is.
@@ -9,6 +10,6 @@ TabularText {
     readonly property var ping: Fmt.pingText(ms, done)
 
     text: ping.text
-    color: Palette[ping.colour]
+    color: Theme.Palette[ping.colour]
     pixelSize: 12
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import Tessaro
+import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
 import QtQuick.Controls
 import Tessaro.Model
 import "vpn_logic.js" as Vpn
@@ -22,7 +23,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 12
-        color: area.containsMouse ? Palette.fill : "transparent"
+        color: area.containsMouse ? Theme.Palette.fill : "transparent"
     }
 
     FlagView {
@@ -51,7 +52,7 @@ Item {
                 width: Math.min(implicitWidth, parent.width - (pill.visible ? pill.width + 6 : 0))
                 elide: Text.ElideRight
                 text: root.server.name || ""
-                color: Palette.text
+                color: Theme.Palette.text
                 font.pixelSize: 14
             }
             Pill {
@@ -59,15 +60,15 @@ Item {
                 anchors.verticalCenter: title.verticalCenter
                 visible: Vpn.recommended(root.server.name || "")
                 text: "Рекомендуется"
-                fg: Palette.orange
-                bgColor: Qt.rgba(Palette.orange.r, Palette.orange.g, Palette.orange.b, 0.16)
+                fg: Theme.Palette.orange
+                bgColor: Qt.rgba(Theme.Palette.orange.r, Theme.Palette.orange.g, Theme.Palette.orange.b, 0.16)
             }
         }
         T {
             width: parent.width
             elide: Text.ElideRight
             text: root.current ? "Листайте вниз или нажмите — все страны" : (root.server.proto || "")
-            color: Palette.muted
+            color: Theme.Palette.muted
             font.pixelSize: 12
         }
     }
@@ -88,7 +89,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             visible: root.current
             text: "Все страны"
-            color: Palette.muted
+            color: Theme.Palette.muted
             font.pixelSize: 12
         }
         Ic {
@@ -96,14 +97,14 @@ Item {
             visible: root.current
             name: "chevronDown"
             size: 14
-            color: Palette.muted
+            color: Theme.Palette.muted
         }
         Ic {
             anchors.verticalCenter: parent.verticalCenter
             visible: root.chosen && !root.current
             name: "check"
             size: 16
-            color: Palette.blue
+            color: Theme.Palette.blue
             Accessible.name: "Выбрано"
         }
     }

@@ -1,5 +1,6 @@
 import QtQuick
 import Tessaro
+import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
 import QtQuick.Controls
 import Tessaro.Model
 import "vpn_logic.js" as Vpn
@@ -22,8 +23,8 @@ Rectangle {
     }
 
     radius: 20
-    color: Palette.pop
-    border.color: Palette.edge
+    color: Theme.Palette.pop
+    border.color: Theme.Palette.edge
     border.width: 1
     clip: true
 
@@ -80,7 +81,7 @@ Rectangle {
                 width: parent.width
                 elide: Text.ElideRight
                 text: Vpn.subTitle(root.sub)
-                color: Palette.text
+                color: Theme.Palette.text
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
             }
@@ -88,7 +89,7 @@ Rectangle {
                 width: parent.width
                 elide: Text.ElideRight
                 text: (root.tick, Vpn.subLine(root.sub, Fmt.leftText))
-                color: Palette.muted
+                color: Theme.Palette.muted
                 font.pixelSize: 12
             }
         }
@@ -126,8 +127,8 @@ Rectangle {
             padding: 6
             background: Rectangle {
                 radius: 14
-                color: Palette.pop
-                border.color: Palette.edge
+                color: Theme.Palette.pop
+                border.color: Theme.Palette.edge
             }
             contentItem: SubsPicker {
                 tick: root.tick
@@ -143,7 +144,7 @@ Rectangle {
         anchors.leftMargin: 12
         anchors.rightMargin: 12
         height: 1
-        color: Palette.line
+        color: Theme.Palette.line
     }
 
     // Collapsed: the chosen server, which opens the sheet.
@@ -178,7 +179,7 @@ Rectangle {
                 model: 4
                 Shimmer {
                     width: parent.width
-                    still: Palette.reduceMotion
+                    still: Theme.Palette.reduceMotion
                 }
             }
         }
@@ -187,7 +188,7 @@ Rectangle {
             anchors.centerIn: parent
             visible: AppModel.serversFailed
             text: "Не удалось загрузить серверы — нажмите ⟳"
-            color: Palette.muted
+            color: Theme.Palette.muted
             font.pixelSize: 13
         }
 

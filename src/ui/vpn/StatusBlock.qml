@@ -1,5 +1,6 @@
 import QtQuick
 import Tessaro
+import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
 import Tessaro.Model
 import "vpn_logic.js" as Vpn
 
@@ -27,7 +28,7 @@ Column {
     T {
         anchors.horizontalCenter: parent.horizontalCenter
         text: root.status.title
-        color: Palette.text
+        color: Theme.Palette.text
         font.pixelSize: 18
         font.weight: Font.DemiBold
     }
@@ -39,14 +40,14 @@ Column {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
         text: root.status.line
-        color: root.dialState === "error" ? Palette.red : Palette.muted
+        color: root.dialState === "error" ? Theme.Palette.red : Theme.Palette.muted
         font.pixelSize: root.dialState === "error" ? 13 : 14
     }
     TabularText {
         anchors.horizontalCenter: parent.horizontalCenter
         visible: root.dialState === "on"
         text: root.status.line
-        color: Palette.muted
+        color: Theme.Palette.muted
         pixelSize: 14
     }
 

@@ -1,5 +1,6 @@
 import QtQuick
 import Tessaro
+import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
 import Tessaro.Model
 import "vpn_logic.js" as Vpn
 
@@ -34,7 +35,7 @@ Column {
             Rectangle {
                 anchors.fill: parent
                 radius: 10
-                color: area.containsMouse ? Palette.fill : "transparent"
+                color: area.containsMouse ? Theme.Palette.fill : "transparent"
             }
             Column {
                 anchors.left: parent.left
@@ -46,14 +47,14 @@ Column {
                     width: parent.width
                     elide: Text.ElideRight
                     text: Vpn.subTitle(row.modelData)
-                    color: Palette.text
+                    color: Theme.Palette.text
                     font.pixelSize: 14
                 }
                 T {
                     width: parent.width
                     elide: Text.ElideRight
                     text: (root.tick, Vpn.subLine(row.modelData, Fmt.leftText))
-                    color: Palette.muted
+                    color: Theme.Palette.muted
                     font.pixelSize: 12
                 }
             }
@@ -64,7 +65,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "check"
                 size: 16
-                color: Palette.blue
+                color: Theme.Palette.blue
                 opacity: row.current ? 1 : 0
             }
             MouseArea {

@@ -76,7 +76,7 @@ Item {
         anchors.bottomMargin: 16
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(560, page.width - 40)
-        fullHeight: page.height - 32
+        fullHeight: page.height - 76 // below the add button
     }
 
     // Sees every wheel event over the page before the views below it; passes on what it does not use.

@@ -1,0 +1,27 @@
+import QtQuick
+import Tessaro
+
+// The step indicator: one dot per onboarding step, the current one drawn as a longer accent capsule.
+Row {
+    id: root
+
+    property int count: 3
+    property int current: 1
+
+    spacing: 6
+    Accessible.role: Accessible.Indicator
+    Accessible.name: "Шаг " + current + " из " + count
+
+    Repeater {
+        model: root.count
+        Rectangle {
+            required property int index
+            readonly property bool active: index + 1 === root.current
+            width: active ? 18 : 6
+            height: 6
+            radius: 3
+            color: active ? Palette.blue : Palette.faint
+            Behavior on width { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+        }
+    }
+}

@@ -1,0 +1,82 @@
+import QtQuick
+import Tessaro
+import Tessaro.Model
+
+// Onboarding: the greeting, the account question, the browser sign-in and the wait for it, over the
+// dimmed background. Which screen shows is derived from the model, so reopening the window keeps it.
+Item {
+    id: root
+
+    // View state of the sign-in start: its error text and whether it is running.
+    property string error: ""
+    property bool busy: false
+
+    readonly property bool waiting: AppModel.link.code !== undefined
+    // 0 greeting, 1 account question, 2 sign-in, 3 waiting for the browser.
+    readonly property int screen: waiting ? 3 : AppModel.introStep === 1 ? 0 : AppModel.introStep === 2 ? 1 : 2
+    readonly property string domain: AppModel.siteHost
+
+    anchors.fill: parent
+
+    // Sign-in start: one at a time; the model opens the browser and polls, and answers with an error
+    // text or "" when the link is pending.
+    function go(google) {
+        if (busy)
+            return;
+        busy = true;
+        error = "";
+        AppModel.startLink(AppModel.authRegister, google).then(function (message) {
+            root.error = message || "";
+            root.busy = false;
+        });
+    }
+
+    Waves {
+        anchors.fill: parent
+        vpnState: AppModel.off
+        dim: 1
+    }
+
+    component Screen: Item {
+        id: screenItem
+        required property int index
+        readonly property bool current: root.screen === index
+        width: root.width
+        height: root.height
+        opacity: current ? 1 : 0
+        visible: opacity > 0
+        enabled: current
+        // Screens further along wait on the right, earlier ones leave to the left.
+        transform: Translate {
+            x: screenItem.current ? 0 : screenItem.index < root.screen ? -36 : 36
+            Behavior on x { NumberAnimation { duration: 320; easing.type: Easing.OutCubic } }
+        }
+        Behavior on opacity { NumberAnimation { duration: 260; easing.type: Easing.OutCubic } }
+    }
+
+    Screen {
+        index: 0
+        IntroGreeting { anchors.fill: parent }
+    }
+    Screen {
+        index: 1
+        IntroAccount { anchors.fill: parent }
+    }
+    Screen {
+        index: 2
+        IntroSignIn {
+            anchors.fill: parent
+            domain: root.domain
+            error: root.error
+            busy: root.busy
+            onGo: google => root.go(google)
+        }
+    }
+    Screen {
+        index: 3
+        IntroWaiting {
+            anchors.fill: parent
+            domain: root.domain
+        }
+    }
+}

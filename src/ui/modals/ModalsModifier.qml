@@ -1,0 +1,107 @@
+import QtQuick
+import Tessaro
+import Tessaro.Model
+
+// The one place that turns the model's `modal` into a dialog over the window: sheets as panels,
+// alerts as small centred dialogs. Closing by any means (a button, Escape) clears `modal`; a single
+// loader means at most one dialog exists. Above them all, the announcement of the system's password
+// dialog stays while that dialog is open.
+FocusScope {
+    id: root
+
+    // The model's modal: "qr" followed by the link for the QR sheet, the case name for the others.
+    readonly property string modal: AppModel.modal
+    readonly property string kind: modal.startsWith("qr") ? "qr" : modal
+    readonly property bool isAlert: ["offerAutostart", "offerHelp", "askAccount", "logout"].indexOf(kind) >= 0
+    readonly property string adminPrompt: AppModel.adminPrompt
+    readonly property bool open: kind !== "" || adminPrompt !== ""
+
+    anchors.fill: parent
+    visible: open || backdrop.opacity > 0
+    focus: open
+
+    // Closes the dialog opened as `identity`, unless another one has replaced it meanwhile.
+    function close(identity) {
+        if (AppModel.modal === identity)
+            AppModel.clearModal();
+    }
+
+    // Every new modal gets a fresh dialog, also when one sheet replaces another of the same kind.
+    function reload() {
+        dialog.active = false;
+        dialog.active = kind !== "";
+        if (kind !== "")
+            root.forceActiveFocus();
+    }
+    onModalChanged: reload()
+    Component.onCompleted: reload()
+
+    Keys.onEscapePressed: event => {
+        if (kind !== "" && adminPrompt === "")
+            close(modal);
+        event.accepted = true;
+    }
+
+    // Dims the window and keeps clicks and wheel turns away from what lies beneath.
+    Rectangle {
+        id: backdrop
+        anchors.fill: parent
+        color: "#000000"
+        opacity: root.open ? (Palette.dark ? 0.55 : 0.3) : 0
+        Behavior on opacity { NumberAnimation { duration: 180 } }
+        MouseArea {
+            anchors.fill: parent
+            enabled: root.open
+            acceptedButtons: Qt.AllButtons
+            onWheel: wheel => wheel.accepted = true
+        }
+    }
+
+    Loader {
+        id: dialog
+        objectName: "modalLoader"
+        anchors.centerIn: parent
+        active: false
+        focus: true
+        sourceComponent: root.isAlert ? alertComponent : sheetComponent
+    }
+
+    Component {
+        id: sheetComponent
+        ModalPanel {
+            id: panel
+            // The dialog this panel was opened for, so a late answer cannot close a newer one.
+            property string identity
+            Component.onCompleted: identity = root.modal
+            maxHeight: root.height - 48
+            panelWidth: root.kind === "uninstall" ? 380 : root.kind === "qr" ? 380 : root.kind === "tgHow" ? 520 : 460
+            content: SheetContent {
+                kind: root.kind
+                url: AppModel.modalUrl
+                maxHeight: panel.maxHeight - 48
+                onDone: root.close(panel.identity)
+            }
+        }
+    }
+
+    Component {
+        id: alertComponent
+        ModalAlert {
+            id: alert
+            property string identity
+            Component.onCompleted: identity = root.modal
+            kind: root.kind
+            onDone: root.close(alert.identity)
+        }
+    }
+
+    // The system asks for the administrator's password in its own dialog; this says why.
+    ModalPanel {
+        id: adminSheet
+        objectName: "adminPrompt"
+        anchors.centerIn: parent
+        visible: root.adminPrompt !== ""
+        panelWidth: 360
+        content: AdminPromptSheet { text: root.adminPrompt }
+    }
+}
