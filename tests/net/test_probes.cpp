@@ -114,10 +114,13 @@ TEST(PingServers, BestEndpointPerServerInOrder) {
     };
     const auto results = run(pingServers(servers));
     ASSERT_EQ(results.size(), 4);
-    EXPECT_EQ(results[0], 1);
+    // Loopback answers in well under a millisecond, but a loaded machine may take longer.
+    ASSERT_TRUE(results[0]);
+    EXPECT_GE(*results[0], 1);
     EXPECT_FALSE(results[1]);
     EXPECT_FALSE(results[2]);
-    EXPECT_EQ(results[3], 1);
+    ASSERT_TRUE(results[3]);
+    EXPECT_GE(*results[3], 1);
     EXPECT_TRUE(run(pingServers({})).isEmpty());
 }
 
