@@ -1,0 +1,44 @@
+import QtQuick
+import Tessaro
+
+// Shows the module's view in `file` (relative to the module, e.g. "vpn/VpnPage.qml"); while that
+// view does not exist or does not load, shows `title` instead, so the shell never breaks over a
+// missing page.
+Item {
+    id: root
+
+    property string file
+    property string title
+    property var properties: ({})
+    readonly property Item item: loader.item
+
+    readonly property var component: {
+        if (file === "")
+            return null;
+        const c = Qt.createComponent("qrc:/qt/qml/Tessaro/" + file, Component.PreferSynchronous);
+        if (c.status === Component.Error) {
+            console.warn("view", file, "is not available:", c.errorString());
+            return null;
+        }
+        return c;
+    }
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        active: root.component !== null
+        sourceComponent: root.component
+        onLoaded: {
+            for (const key in root.properties)
+                item[key] = root.properties[key];
+        }
+    }
+
+    T {
+        anchors.centerIn: parent
+        visible: loader.status !== Loader.Ready && root.title !== ""
+        text: root.title
+        font.pixelSize: 22
+        font.weight: Font.DemiBold
+    }
+}

@@ -1,0 +1,61 @@
+import QtQuick
+import Tessaro
+import Tessaro.Model
+import "../vpn/model_values.js" as M
+
+// One navigation row: animated icon, title and optional pill; the current tab is highlighted.
+PressScale {
+    id: control
+
+    property string tabName
+    property string title
+    property string icon
+    property string pill
+    property int taps: 0
+
+    readonly property bool current: AppModel.tab === M.tabs[tabName]
+
+    text: title
+    implicitHeight: 36
+    pressedScale: 0.98
+    Accessible.role: Accessible.PageTab
+    Accessible.selected: current
+    onClicked: {
+        taps++;
+        AppModel.tab = M.tabs[tabName];
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 10
+        color: control.current ? Palette.fill : control.hovered ? Qt.rgba(Palette.fill.r, Palette.fill.g, Palette.fill.b, 0.55) : "transparent"
+    }
+    Row {
+        anchors.left: parent.left
+        anchors.leftMargin: 10
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 10
+        AnimIc {
+            anchors.verticalCenter: parent.verticalCenter
+            name: control.icon
+            size: 17
+            color: control.current ? Palette.blue : Palette.muted
+            trigger: control.taps
+            effect: true
+        }
+        T {
+            anchors.verticalCenter: parent.verticalCenter
+            text: control.title
+            font.pixelSize: 13.5
+            font.weight: control.current ? Font.Medium : Font.Normal
+            Accessible.ignored: true
+        }
+        Pill {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: control.pill !== ""
+            text: control.pill
+            fg: Palette.green
+            bgColor: Qt.rgba(Palette.green.r, Palette.green.g, Palette.green.b, 0.16)
+        }
+    }
+}
