@@ -2,6 +2,7 @@
 // the first one runs the window, the tray and the model until it is told to quit.
 
 #include "application.h"
+#include "quit_signals.h"
 #include "single_instance.h"
 
 #include "model/app_model.h"
@@ -29,6 +30,7 @@ int main(int argc, char **argv) {
     if (arguments.contains(QStringLiteral("--snap-mini"))) qputenv("QT_SCALE_FACTOR", "2");
 
     QApplication app(argc, argv);
+    tessaro::quitOnSignals(&app);
     QCoreApplication::setOrganizationName(QStringLiteral("Tessaro"));
     QCoreApplication::setApplicationName(QStringLiteral("Tessaro"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TESSARO_APP_VERSION));
