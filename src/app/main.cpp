@@ -48,6 +48,8 @@ int main(int argc, char **argv) {
         tessaro::Application application(model, arguments);
         if (application.start()) code = app.exec();
     }
-    model.terminate();
+    // The icon snapshot starts nothing of the model, so it has nothing to stop (and must not stop the
+    // tunnel or proxy of a running copy).
+    if (!arguments.contains(QStringLiteral("--kinemo-snap"))) model.terminate();
     return code;
 }
