@@ -31,19 +31,19 @@ TestCase {
     function test_palette_follows_the_theme_live() {
         const label = createTemporaryObject(labelComponent, testCase);
         AppModel.theme = M.themes.dark;
-        compare(Palette.dark, true);
-        compare(Palette.bg, "#000000");
-        compare(Palette.blue, "#2f7dff");
+        compare(Pal.dark, true);
+        compare(Pal.bg, "#000000");
+        compare(Pal.blue, "#2f7dff");
         compare(label.color, "#f5f5f7");
         AppModel.theme = M.themes.light;
-        compare(Palette.dark, false);
-        compare(Palette.bg, "#e9e9ee");
-        compare(Palette.blue, "#3390ec");
-        compare(Palette.green, "#248a3d");
+        compare(Pal.dark, false);
+        compare(Pal.bg, "#e9e9ee");
+        compare(Pal.blue, "#3390ec");
+        compare(Pal.green, "#248a3d");
         // A view already on screen takes the new colours without being rebuilt.
         compare(label.color, "#1c1c1e");
-        fuzzyCompare(Palette.line.a, 0.06, 0.005);
-        fuzzyCompare(Palette.blueTint.a, 0.12, 0.005);
+        fuzzyCompare(Pal.line.a, 0.06, 0.005);
+        fuzzyCompare(Pal.blueTint.a, 0.12, 0.005);
     }
 
     function test_text_is_named_by_its_content() {
@@ -79,11 +79,11 @@ TestCase {
 
     function test_fallback_colours() {
         const view = createTemporaryObject(flagComponent, testCase, { name: "auto" });
-        compare(view.fallback.color, Palette.orange);
+        compare(view.fallback.color, Pal.orange);
         fuzzyCompare(view.fallback.back.a, 0.16, 0.005);
         view.name = "Frankfurt";
-        compare(view.fallback.color, Palette.blue);
-        compare(view.fallback.back, Palette.blueTint);
+        compare(view.fallback.color, Pal.blue);
+        compare(view.fallback.back, Pal.blueTint);
     }
 
     function test_app_initial_data() {

@@ -26,9 +26,9 @@ IconButton {
 
         background: Rectangle {
             radius: 10
-            color: Palette.pop
+            color: Pal.pop
             border.width: 1
-            border.color: Palette.edge
+            border.color: Pal.edge
         }
         contentItem: Column {
             Accessible.role: Accessible.PopupMenu
@@ -48,7 +48,7 @@ IconButton {
         id: separator
         Item {
             height: 9
-            Rectangle { anchors.centerIn: parent; width: parent.width - 12; height: 1; color: Palette.line2 }
+            Rectangle { anchors.centerIn: parent; width: parent.width - 12; height: 1; color: Pal.line2 }
         }
     }
     Component {
@@ -68,14 +68,14 @@ IconButton {
             Rectangle {
                 anchors.fill: parent
                 radius: 6
-                color: row.hovered && row.enabled ? Palette.blue : "transparent"
+                color: row.hovered && row.enabled ? Pal.blue : "transparent"
             }
             T {
                 anchors.left: parent.left
                 anchors.leftMargin: 10
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.text
-                color: row.hovered && row.enabled ? "#FFFFFF" : Palette.text
+                color: row.hovered && row.enabled ? "#FFFFFF" : Pal.text
                 Accessible.ignored: true
             }
             T {
@@ -83,7 +83,7 @@ IconButton {
                 anchors.rightMargin: 10
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.entry.shortcut || ""
-                color: row.hovered && row.enabled ? "#FFFFFF" : Palette.muted
+                color: row.hovered && row.enabled ? "#FFFFFF" : Pal.muted
                 Accessible.ignored: true
             }
         }

@@ -17,7 +17,7 @@ Window {
     minimumWidth: mini ? 240 : 780
     minimumHeight: mini ? 240 : 540
     flags: Qt.Window | Qt.FramelessWindowHint
-    color: Palette.bg
+    color: Pal.bg
 
     // The Rubik family, registered for the whole process.
     FontLoader { source: "qrc:/qt/qml/Tessaro/assets/fonts/Rubik-400Regular.ttf" }

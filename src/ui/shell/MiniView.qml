@@ -70,7 +70,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             visible: root.shown === "on"
             text: visible ? (root.tick, Fmt.clockText(AppModel.connectedAt)) : ""
-            color: Palette.muted
+            color: Pal.muted
             font.pixelSize: 15
         }
     }

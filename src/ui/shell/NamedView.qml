@@ -12,22 +12,11 @@ Item {
     property var properties: ({})
     readonly property Item item: loader.item
 
-    readonly property var component: {
-        if (file === "")
-            return null;
-        const c = Qt.createComponent("qrc:/qt/qml/Tessaro/" + file, Component.PreferSynchronous);
-        if (c.status === Component.Error) {
-            console.warn("view", file, "is not available:", c.errorString());
-            return null;
-        }
-        return c;
-    }
-
     Loader {
         id: loader
         anchors.fill: parent
-        active: root.component !== null
-        sourceComponent: root.component
+        active: root.file !== ""
+        source: active ? "qrc:/qt/qml/Tessaro/" + root.file : ""
         onLoaded: {
             for (const key in root.properties)
                 item[key] = root.properties[key];

@@ -28,7 +28,7 @@ PressScale {
     Rectangle {
         anchors.fill: parent
         radius: 10
-        color: control.current ? Palette.fill : control.hovered ? Qt.rgba(Palette.fill.r, Palette.fill.g, Palette.fill.b, 0.55) : "transparent"
+        color: control.current ? Pal.fill : control.hovered ? Qt.rgba(Pal.fill.r, Pal.fill.g, Pal.fill.b, 0.55) : "transparent"
     }
     Row {
         anchors.left: parent.left
@@ -39,7 +39,7 @@ PressScale {
             anchors.verticalCenter: parent.verticalCenter
             name: control.icon
             size: 17
-            color: control.current ? Palette.blue : Palette.muted
+            color: control.current ? Pal.blue : Pal.muted
             trigger: control.taps
             effect: true
         }
@@ -54,8 +54,8 @@ PressScale {
             anchors.verticalCenter: parent.verticalCenter
             visible: control.pill !== ""
             text: control.pill
-            fg: Palette.green
-            bgColor: Qt.rgba(Palette.green.r, Palette.green.g, Palette.green.b, 0.16)
+            fg: Pal.green
+            bgColor: Qt.rgba(Pal.green.r, Pal.green.g, Pal.green.b, 0.16)
         }
     }
 }

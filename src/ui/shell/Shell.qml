@@ -63,6 +63,6 @@ Item {
         x: sidebar.width
         width: 1
         height: parent.height
-        color: Palette.line
+        color: Pal.line
     }
 }

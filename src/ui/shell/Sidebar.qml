@@ -9,7 +9,7 @@ import "shell_logic.js" as Logic
 Rectangle {
     id: root
 
-    color: Palette.side
+    color: Pal.side
 
     Column {
         id: top

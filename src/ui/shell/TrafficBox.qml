@@ -14,9 +14,9 @@ Rectangle {
 
     implicitHeight: column.implicitHeight + 20
     radius: 12
-    color: Palette.panel
+    color: Pal.panel
     border.width: 1
-    border.color: Palette.line
+    border.color: Pal.line
 
     Column {
         id: column
@@ -38,14 +38,14 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     name: modelData.icon
                     size: 12
-                    color: Palette.muted
+                    color: Pal.muted
                 }
                 T {
                     anchors.left: parent.left
                     anchors.leftMargin: 18
                     anchors.verticalCenter: parent.verticalCenter
                     text: modelData.label
-                    color: Palette.muted
+                    color: Pal.muted
                     font.pixelSize: 12
                     Accessible.ignored: true
                 }

@@ -14,9 +14,9 @@ Rectangle {
 
     implicitHeight: 48
     radius: 14
-    color: Palette.pop
+    color: Pal.pop
     border.width: 1
-    border.color: Palette.edge
+    border.color: Pal.edge
     onVisibleChanged: if (!visible) { status = ""; installing = false; }
 
     Connections {
@@ -35,7 +35,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         name: "download"
         size: 16
-        color: Palette.blue
+        color: Pal.blue
     }
     T {
         anchors.left: icon.right

@@ -15,10 +15,10 @@ Item {
     readonly property string mode: typeof vpnState === "number" ? M.stateName(vpnState) : (vpnState || "off")
     property real dim: 1
 
-    readonly property bool shaderless: Palette.lowPower || GraphicsInfo.api === GraphicsInfo.Software
+    readonly property bool shaderless: Pal.lowPower || GraphicsInfo.api === GraphicsInfo.Software
     readonly property real stateFactor: mode === "on" ? 0.55 : (mode === "connecting" || mode === "error") ? 0.6 : 0.5
-    readonly property real layerOpacity: dim * stateFactor * (Palette.dark ? 1 : 0.55)
-    readonly property color base: Palette.dark ? Palette.bg : "#FFFFFF"
+    readonly property real layerOpacity: dim * stateFactor * (Pal.dark ? 1 : 0.55)
+    readonly property color base: Pal.dark ? Pal.bg : "#FFFFFF"
     readonly property bool seen: visible && Window.window !== null && Window.window.visible
                                  && Window.window.visibility !== Window.Minimized
                                  && Qt.application.state === Qt.ApplicationActive
@@ -35,7 +35,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: Palette.dark ? "transparent" : "#FFFFFF"
+        color: Pal.dark ? "transparent" : "#FFFFFF"
     }
 
     Item {
@@ -50,7 +50,7 @@ Item {
             id: shader
             anchors.fill: parent
             visible: !root.shaderless
-            readonly property var strength: root.strengths(Palette.dark, root.mode)
+            readonly property var strength: root.strengths(Pal.dark, root.mode)
             property size size: Qt.size(width, height)
             property real seconds: 0
             property color base: root.base
@@ -85,7 +85,7 @@ Item {
                     centerRadius: Math.max(root.width, root.height) * 0.6
                     focalX: centerX
                     focalY: centerY
-                    GradientStop { position: 0; color: Qt.rgba(0x2F / 255, 0x7D / 255, 1, Palette.dark ? 0.16 : 0.12) }
+                    GradientStop { position: 0; color: Qt.rgba(0x2F / 255, 0x7D / 255, 1, Pal.dark ? 0.16 : 0.12) }
                     GradientStop { position: 1; color: "transparent" }
                 }
                 startX: 0
@@ -100,7 +100,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        visible: Palette.dark
+        visible: Pal.dark
         gradient: Gradient {
             GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.05) }
             GradientStop { position: 0.4; color: "transparent" }

@@ -21,7 +21,7 @@ PressScale {
     Rectangle {
         anchors.fill: parent
         radius: 10
-        color: control.current ? Palette.fill : control.hovered ? Qt.rgba(Palette.fill.r, Palette.fill.g, Palette.fill.b, 0.55) : "transparent"
+        color: control.current ? Pal.fill : control.hovered ? Qt.rgba(Pal.fill.r, Pal.fill.g, Pal.fill.b, 0.55) : "transparent"
     }
     Row {
         anchors.left: parent.left
@@ -32,7 +32,7 @@ PressScale {
             anchors.verticalCenter: parent.verticalCenter
             name: "user"
             size: 17
-            color: control.current ? Palette.blue : Palette.muted
+            color: control.current ? Pal.blue : Pal.muted
             trigger: control.taps
             effect: true
         }

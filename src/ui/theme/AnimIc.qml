@@ -10,7 +10,7 @@ Item {
 
     property string name
     property real size: 16
-    property color color: Palette.text
+    property color color: Pal.text
     property int trigger: 0
     property bool effect: false
 
@@ -27,14 +27,14 @@ Item {
 
     readonly property var animated: ["power", "crown", "telegram", "settings", "user", "refresh",
         "copy", "chevronDown", "check", "bolt", "globe", "download"]
-    readonly property bool canAnimate: !Palette.reduceMotion && animated.indexOf(name) >= 0
+    readonly property bool canAnimate: !Pal.reduceMotion && animated.indexOf(name) >= 0
 
     implicitWidth: size
     implicitHeight: size
     Accessible.ignored: true
 
     onTriggerChanged: {
-        if (Palette.reduceMotion)
+        if (Pal.reduceMotion)
             return;
         if (canAnimate)
             player.active = true;

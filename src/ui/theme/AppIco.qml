@@ -10,7 +10,7 @@ Rectangle {
     width: 26
     height: 26
     radius: 7
-    color: Palette.fill2
+    color: Pal.fill2
     Accessible.ignored: true
 
     T {

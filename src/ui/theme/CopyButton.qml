@@ -35,9 +35,9 @@ PressScale {
     Rectangle {
         anchors.fill: parent
         radius: height / 2
-        color: control.hovered ? Palette.fill2 : Palette.fill
+        color: control.hovered ? Pal.fill2 : Pal.fill
         border.width: 1
-        border.color: Palette.line
+        border.color: Pal.line
     }
     Item {
         anchors.fill: parent
@@ -49,7 +49,7 @@ PressScale {
                 anchors.verticalCenter: parent.verticalCenter
                 name: control.copied ? "check" : "copy"
                 size: 14
-                color: control.copied ? Palette.green : Palette.text
+                color: control.copied ? Pal.green : Pal.text
             }
             T {
                 anchors.verticalCenter: parent.verticalCenter

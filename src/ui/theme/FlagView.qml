@@ -14,9 +14,9 @@ Item {
     function fallbackOf(serverName) {
         const lower = (serverName || "").toLowerCase();
         if (/авто|auto|best|fastest/i.test(lower))
-            return { icon: "bolt", color: Palette.orange, back: Qt.rgba(Palette.orange.r, Palette.orange.g, Palette.orange.b, 0.16) };
+            return { icon: "bolt", color: Pal.orange, back: Qt.rgba(Pal.orange.r, Pal.orange.g, Pal.orange.b, 0.16) };
         return { icon: /обход|bypass|white|бел/i.test(lower) ? "shieldCheck" : "globe",
-                 color: Palette.blue, back: Palette.blueTint };
+                 color: Pal.blue, back: Pal.blueTint };
     }
 
     readonly property bool hasFlag: code !== "" && flag.status === Image.Ready
@@ -49,7 +49,7 @@ Item {
         radius: width / 2
         color: "transparent"
         border.width: 1
-        border.color: Palette.edge
+        border.color: Pal.edge
     }
 
     Rectangle {

@@ -21,9 +21,9 @@ Rectangle {
     implicitWidth: Math.max(200, options.length * 90)
     implicitHeight: 32
     radius: height / 2
-    color: Palette.fill
+    color: Pal.fill
     border.width: 1
-    border.color: Palette.line
+    border.color: Pal.line
     Accessible.role: Accessible.PageTabList
 
     Rectangle {
@@ -33,11 +33,11 @@ Rectangle {
         width: root.segmentWidth
         height: root.height - 4
         radius: height / 2
-        color: Palette.dark ? Palette.fill2 : "#FFFFFF"
+        color: Pal.dark ? Pal.fill2 : "#FFFFFF"
         border.width: 1
-        border.color: Palette.line
+        border.color: Pal.line
         Behavior on x {
-            enabled: !Palette.reduceMotion
+            enabled: !Pal.reduceMotion
             NumberAnimation { duration: 220; easing.type: Easing.OutCubic }
         }
     }
@@ -67,7 +67,7 @@ Rectangle {
                     verticalAlignment: Text.AlignVCenter
                     font.pixelSize: 13
                     font.weight: root.index === index ? Font.Medium : Font.Normal
-                    color: root.index === index ? Palette.text : Palette.muted
+                    color: root.index === index ? Pal.text : Pal.muted
                     Accessible.ignored: true
                 }
             }

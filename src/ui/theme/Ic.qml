@@ -7,7 +7,7 @@ Item {
 
     property string name
     property real size: 16
-    property color color: Palette.text
+    property color color: Pal.text
 
     implicitWidth: size
     implicitHeight: size

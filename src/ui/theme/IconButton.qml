@@ -11,7 +11,7 @@ PressScale {
     property bool bad: false
     property real size: 30
     property bool glass: false
-    property color iconColor: bad ? Palette.red : Palette.text
+    property color iconColor: bad ? Pal.red : Pal.text
     property int taps: 0
 
     implicitWidth: size
@@ -22,11 +22,11 @@ PressScale {
     Rectangle {
         anchors.fill: parent
         radius: width / 2
-        color: control.bad ? Palette.redTint
-             : control.glass ? (control.hovered ? Palette.fill2 : Palette.fill)
-             : (control.hovered ? Palette.fill : "transparent")
+        color: control.bad ? Pal.redTint
+             : control.glass ? (control.hovered ? Pal.fill2 : Pal.fill)
+             : (control.hovered ? Pal.fill : "transparent")
         border.width: control.glass ? 1 : 0
-        border.color: Palette.line
+        border.color: Pal.line
     }
     Item {
         anchors.fill: parent

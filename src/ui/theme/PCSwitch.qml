@@ -21,7 +21,7 @@ Tp.Switch {
         width: 40
         height: 24
         radius: 12
-        color: control.checked ? Palette.green : Palette.fill2
+        color: control.checked ? Pal.green : Pal.fill2
         opacity: control.enabled ? 1 : 0.5
         Behavior on color { ColorAnimation { duration: 150 } }
 

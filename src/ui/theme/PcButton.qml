@@ -12,8 +12,8 @@ PressScale {
     property string icon
 
     readonly property bool filled: kind === "primary" || kind === "danger"
-    readonly property color tint: kind === "danger" ? Palette.systemRed : Palette.accent
-    readonly property color ink: filled ? "#FFFFFF" : (kind === "subtle" ? Palette.muted : Palette.text)
+    readonly property color tint: kind === "danger" ? Pal.systemRed : Pal.accent
+    readonly property color ink: filled ? "#FFFFFF" : (kind === "subtle" ? Pal.muted : Pal.text)
     readonly property real fontSize: big ? 15 : small ? 13 : 14
 
     implicitHeight: big ? 46 : small ? 28 : 36
@@ -24,9 +24,9 @@ PressScale {
         anchors.fill: parent
         radius: control.big ? 14 : control.small ? 8 : 10
         color: control.filled ? (control.pressed ? Qt.lighter(control.tint, 1.12) : control.tint)
-                              : (control.hovered ? Palette.fill2 : Palette.fill)
+                              : (control.hovered ? Pal.fill2 : Pal.fill)
         border.width: control.filled ? 0 : 1
-        border.color: Palette.line
+        border.color: Pal.line
     }
     Item {
         anchors.fill: parent

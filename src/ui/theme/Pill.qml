@@ -6,8 +6,8 @@ Rectangle {
     id: root
 
     property alias text: label.text
-    property color fg: Palette.text
-    property color bgColor: Palette.fill
+    property color fg: Pal.text
+    property color bgColor: Pal.fill
 
     implicitWidth: label.implicitWidth + 16
     implicitHeight: label.implicitHeight + 4

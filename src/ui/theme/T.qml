@@ -3,7 +3,7 @@ import Tessaro
 
 // All readable text: the Rubik face, the palette's text colour, and the text as its accessible name.
 Text {
-    color: Palette.text
+    color: Pal.text
     font.family: "Rubik"
     font.pixelSize: 13
     textFormat: Text.PlainText

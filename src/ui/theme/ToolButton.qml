@@ -19,9 +19,9 @@ PressScale {
     Rectangle {
         anchors.fill: parent
         radius: height / 2
-        color: control.hovered ? Palette.fill2 : Palette.fill
+        color: control.hovered ? Pal.fill2 : Pal.fill
         border.width: 1
-        border.color: Palette.line
+        border.color: Pal.line
     }
     Item {
         anchors.fill: parent
