@@ -11,6 +11,8 @@ Item {
     property string title
     property var properties: ({})
     readonly property Item item: loader.item
+    // True while the title stands in for the view.
+    readonly property bool showsTitle: loader.status !== Loader.Ready && title !== ""
 
     Loader {
         id: loader
@@ -25,7 +27,7 @@ Item {
 
     T {
         anchors.centerIn: parent
-        visible: loader.status !== Loader.Ready && root.title !== ""
+        visible: root.showsTitle
         text: root.title
         font.pixelSize: 22
         font.weight: Font.DemiBold
