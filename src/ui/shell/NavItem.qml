@@ -46,7 +46,7 @@ PressScale {
         T {
             anchors.verticalCenter: parent.verticalCenter
             text: control.title
-            font.pixelSize: 13.5
+            font.pixelSize: 14
             font.weight: control.current ? Font.Medium : Font.Normal
             Accessible.ignored: true
         }

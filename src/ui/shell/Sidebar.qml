@@ -61,15 +61,22 @@ Rectangle {
 
         Item { width: 1; height: 10 }
 
-        Repeater {
-            model: Logic.navigation
-            NavItem {
-                required property var modelData
-                width: top.width
-                tabName: modelData.tab
-                title: modelData.title
-                icon: modelData.icon
-                pill: modelData.pill
+        Item {
+            width: parent.width
+            height: Logic.navigation.length * 40
+            Repeater {
+                model: Logic.navigation
+                NavItem {
+                    required property var modelData
+                    required property int index
+                    y: index * 40
+                    width: top.width
+                    height: 36
+                    tabName: modelData.tab
+                    title: modelData.title
+                    icon: modelData.icon
+                    pill: modelData.pill
+                }
             }
         }
     }

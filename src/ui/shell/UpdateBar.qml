@@ -44,7 +44,7 @@ Rectangle {
         anchors.rightMargin: 10
         anchors.verticalCenter: parent.verticalCenter
         text: Logic.updateStatus(root.status, AppModel.update.version || "")
-        font.pixelSize: 12.5
+        font.pixelSize: 13
         elide: Text.ElideRight
     }
     Row {

@@ -39,7 +39,7 @@ PressScale {
         T {
             anchors.verticalCenter: parent.verticalCenter
             text: control.text
-            font.pixelSize: 13.5
+            font.pixelSize: 14
             elide: Text.ElideRight
             width: Math.min(implicitWidth, control.width - 50)
             Accessible.ignored: true
