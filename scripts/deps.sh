@@ -16,7 +16,12 @@ nlohmann-json3-dev libcpp-httplib-dev
 googletest libgtest-dev libgmock-dev libbenchmark-dev
 iproute2 procps util-linux dbus dbus-x11 v2ray
 xvfb xauth time ccache
+qml6-module-qt-labs-lottieqt imagemagick
 "
+
+# The interface's artwork comes from npm at build time (scripts/assets.sh); Debian's nodejs and npm
+# unless a Node.js with its own npm is already installed.
+command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES nodejs npm"
 
 missing=""
 for p in $PACKAGES; do
