@@ -20,12 +20,55 @@ TestCase {
         T { text: "Подключение" }
     }
     Component {
+        id: animComponent
+        AnimIc { size: 24 }
+    }
+    Component {
         id: icoComponent
         AppIco {}
     }
 
     function cleanup() {
         AppModel.theme = M.themes.dark;
+        AppModel.lowPower = false;
+    }
+
+    // Each generated document parses in the player; a tap plays it once and returns to the icon.
+    function test_animated_icons_play_data() {
+        return ["power", "crown", "telegram", "settings", "user", "refresh", "copy", "chevronDown",
+                "check", "bolt", "globe", "download"].map(n => ({ tag: n, name: n }));
+    }
+    function test_animated_icons_play(data) {
+        const icon = createTemporaryObject(animComponent, testCase, { name: data.name });
+        icon.trigger++;
+        verify(icon.playing);
+        tryVerify(() => icon.loaded, 2000);
+        tryVerify(() => !icon.playing, 5000);
+    }
+
+    function test_no_animation_in_low_power_or_without_document() {
+        AppModel.lowPower = true;
+        const icon = createTemporaryObject(animComponent, testCase, { name: "power" });
+        icon.trigger++;
+        verify(!icon.playing);
+        AppModel.lowPower = false;
+        icon.name = "qr"; // no animation document
+        icon.trigger++;
+        verify(!icon.playing);
+    }
+
+    function test_change_effect_by_name_data() {
+        return [
+            { tag: "refresh spins", name: "refresh", effect: "spin" },
+            { tag: "plus spins", name: "plus", effect: "spin" },
+            { tag: "trash wiggles", name: "trash", effect: "wiggle" },
+            { tag: "close shakes", name: "close", effect: "shake" },
+            { tag: "power jumps", name: "power", effect: "jump" },
+        ];
+    }
+    function test_change_effect_by_name(data) {
+        const icon = createTemporaryObject(animComponent, testCase);
+        compare(icon.effectFor(data.name), data.effect);
     }
 
     function test_palette_follows_the_theme_live() {

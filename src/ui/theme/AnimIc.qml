@@ -29,6 +29,10 @@ Item {
         "copy", "chevronDown", "check", "bolt", "globe", "download"]
     readonly property bool canAnimate: !Pal.reduceMotion && animated.indexOf(name) >= 0
 
+    // Whether the animated version is on screen now, and whether its document has loaded.
+    readonly property bool playing: player.active
+    readonly property bool loaded: player.item !== null && player.item.status === LottieAnimation.Ready
+
     implicitWidth: size
     implicitHeight: size
     Accessible.ignored: true
@@ -58,6 +62,13 @@ Item {
             size: root.size
             color: root.color
             visible: !player.active || player.item === null || player.item.status !== LottieAnimation.Ready
+        }
+
+        // The player does not always report the end of a document; none lasts longer than this.
+        Timer {
+            interval: 1000
+            running: player.active
+            onTriggered: player.active = false
         }
 
         Loader {
