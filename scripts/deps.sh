@@ -16,9 +16,13 @@ nlohmann-json3-dev libcpp-httplib-dev
 googletest libgtest-dev libgmock-dev libbenchmark-dev
 iproute2 procps util-linux dbus dbus-x11 v2ray systemd
 xvfb xauth time ccache
-qml6-module-qt-labs-lottieqt pkexec
+qml6-module-qt-labs-lottieqt pkexec imagemagick
 lintian desktop-file-utils appstream xdg-utils zip unzip libgl1-mesa-dri xdotool
 "
+
+# The interface's artwork comes from npm at build time (scripts/assets.sh); Debian's nodejs and npm
+# unless a Node.js with its own npm is already installed.
+command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES nodejs npm"
 
 missing=""
 for p in $PACKAGES; do

@@ -2,6 +2,7 @@
 // the first one runs the window, the tray and the model until it is told to quit.
 
 #include "application.h"
+#include "quit_signals.h"
 #include "single_instance.h"
 
 #include "model/app_model.h"
@@ -29,6 +30,7 @@ int main(int argc, char **argv) {
     if (arguments.contains(QStringLiteral("--snap-mini"))) qputenv("QT_SCALE_FACTOR", "2");
 
     QApplication app(argc, argv);
+    tessaro::quitOnSignals(&app);
     QCoreApplication::setOrganizationName(QStringLiteral("Tessaro"));
     QCoreApplication::setApplicationName(QStringLiteral("Tessaro"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TESSARO_APP_VERSION));
@@ -46,6 +48,8 @@ int main(int argc, char **argv) {
         tessaro::Application application(model, arguments);
         if (application.start()) code = app.exec();
     }
-    model.terminate();
+    // The icon snapshot starts nothing of the model, so it has nothing to stop (and must not stop the
+    // tunnel or proxy of a running copy).
+    if (!arguments.contains(QStringLiteral("--kinemo-snap"))) model.terminate();
     return code;
 }

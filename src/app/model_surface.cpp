@@ -14,7 +14,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMetaEnum>
-#include <QUrl>
 
 namespace tessaro {
 

@@ -2,7 +2,6 @@
 
 #include "model/app_model.h"
 
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalSocket>
@@ -20,15 +19,9 @@ constexpr qint64 kMaxMessage = 64 * 1024;
 
 } // namespace
 
-QString instanceSocketName() {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (runtime.isEmpty()) return QString::fromLatin1(kAppId);
-    return QDir(runtime).filePath(QString::fromLatin1(kAppId));
-}
-
 bool forwardToRunning(const QStringList &arguments) {
     QLocalSocket socket;
-    socket.connectToServer(instanceSocketName());
+    socket.connectToServer(appSocketName());
     if (!socket.waitForConnected(kConnectMs)) return false;
     socket.write(QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact) + '\n');
     socket.waitForBytesWritten(kWriteMs);
@@ -39,10 +32,10 @@ bool forwardToRunning(const QStringList &arguments) {
 
 bool InstanceServer::listen() {
     server_.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_.listen(instanceSocketName())) {
+    if (!server_.listen(appSocketName())) {
         // Nobody answered on it (checked by the caller), so it is a leftover of a crashed run.
-        QLocalServer::removeServer(instanceSocketName());
-        if (!server_.listen(instanceSocketName())) return false;
+        QLocalServer::removeServer(appSocketName());
+        if (!server_.listen(appSocketName())) return false;
     }
     QObject::connect(&server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = server_.nextPendingConnection()) {

@@ -9,9 +9,6 @@
 
 namespace tessaro {
 
-// $XDG_RUNTIME_DIR/pro.tessaro.mac, else the bare id (Qt places it in the temporary folder).
-QString instanceSocketName();
-
 // Hands `arguments` to the running instance; false when none answers.
 bool forwardToRunning(const QStringList &arguments);
 

@@ -37,6 +37,9 @@ class TgProxy;
 
 // The name of the local socket the running application holds ("pro.tessaro.mac").
 extern const char *const kAppId;
+// That socket in the user's private runtime folder ($XDG_RUNTIME_DIR/pro.tessaro.mac), else the bare
+// name (Qt then places it in the temporary folder).
+QString appSocketName();
 // Whether another process holds the application's local socket.
 bool appIsRunning();
 

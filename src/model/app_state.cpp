@@ -44,9 +44,14 @@ QDateTime distantPast() {
 
 } // namespace
 
+QString appSocketName() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return runtime.isEmpty() ? QString::fromLatin1(kAppId) : runtime + QLatin1Char('/') + QLatin1String(kAppId);
+}
+
 bool appIsRunning() {
     QLocalSocket socket;
-    socket.connectToServer(QString::fromLatin1(kAppId));
+    socket.connectToServer(appSocketName());
     const bool up = socket.waitForConnected(500);
     socket.abort();
     return up;

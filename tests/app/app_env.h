@@ -7,6 +7,7 @@
 #include "model/app_model.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTest>
 
 namespace tessaro::testing {
@@ -18,6 +19,7 @@ public:
         for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
             const QString path = dir_->path() + '/' + QLatin1String(name);
             QDir().mkpath(path);
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             qputenv(name, path.toUtf8());
         }
         qputenv("TESSARO_RESOURCES", (dir_->path() + QStringLiteral("/resources")).toUtf8());

@@ -289,19 +289,21 @@ TEST(ImageId, CarriesAnyTextUnchanged) {
 }
 
 TEST(SingleInstance, LaterStartsHandOverTheirArguments) {
-    ASSERT_TRUE(instanceSocketName().startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") + '/'));
+    ASSERT_TRUE(appSocketName().startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") + '/'));
     EXPECT_FALSE(forwardToRunning({"tessaro://connect"})) << "nobody listens yet";
+    EXPECT_FALSE(appIsRunning());
 
     // A leftover of a crashed run is taken over.
-    QFile stale(instanceSocketName());
+    QFile stale(appSocketName());
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.close();
     InstanceServer server;
     ASSERT_TRUE(server.listen());
-    EXPECT_EQ(QFile::permissions(instanceSocketName()) &
+    EXPECT_EQ(QFile::permissions(appSocketName()) &
                   (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
               QFile::Permissions());
     QSignalSpy received(&server, &InstanceServer::received);
+    EXPECT_TRUE(appIsRunning()) << "tessaroctl sees the running application";
 
     for (const QStringList &arguments :
          {QStringList{"tessaro://connect"}, QStringList{}, QStringList{"--tray", "Имя с пробелом"}}) {
@@ -314,7 +316,7 @@ TEST(SingleInstance, LaterStartsHandOverTheirArguments) {
 
     // Junk from a stranger on the socket is dropped.
     QLocalSocket junk;
-    junk.connectToServer(instanceSocketName());
+    junk.connectToServer(appSocketName());
     ASSERT_TRUE(junk.waitForConnected(1000));
     junk.write("{\"not\":\"a list\"}\n");
     junk.flush();

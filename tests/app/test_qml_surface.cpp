@@ -44,6 +44,8 @@ TEST(QmlSurface, PropertiesEnumsAndPlainActions) {
     QmlRun run("vpn");
     auto object = run.make(R"(
         property int state: AppModel.vpnState
+        property bool completed: false
+        Component.onCompleted: { AppModel.loadServers(false); completed = true }
         property int tab: AppModel.tab
         property string secret: AppModel.tgSecret
         property string server: AppModel.chosenServer
@@ -67,6 +69,7 @@ TEST(QmlSurface, PropertiesEnumsAndPlainActions) {
         function run(id) { return AppModel.runCommand(id) }
     )");
     ASSERT_TRUE(object);
+    EXPECT_TRUE(object->property("completed").toBool()) << "actions callable while objects are made";
     EXPECT_EQ(object->property("state").toInt(), int(AppModel::VpnState::off));
     EXPECT_EQ(object->property("tab").toInt(), int(AppModel::Tab::vpn));
     EXPECT_EQ(object->property("secret").toString(), run.model->tg().config.secret);

@@ -193,10 +193,8 @@ TEST_F(EndToEnd, ThroughTessaroctl) {
 }
 
 TEST(Tessaroctl, RefusesBesideTheRunningApplication) {
-    QTemporaryDir tmp;
-    qputenv("TMPDIR", tmp.path().toUtf8()); // where the application's local socket lives
-    QLocalServer application;
-    ASSERT_TRUE(application.listen(QString::fromLatin1(kAppId)));
+    QLocalServer application; // at the application's socket in the test's private runtime folder
+    ASSERT_TRUE(application.listen(appSocketName()));
     for (const QStringList &args :
          {QStringList{"subs"}, QStringList{"status"}, QStringList{"connect"}, QStringList{"list"},
           QStringList{"choose", "S1"}, QStringList{"add", "x"}}) {
@@ -207,7 +205,6 @@ TEST(Tessaroctl, RefusesBesideTheRunningApplication) {
         EXPECT_TRUE(QString::fromUtf8(ctl.readAllStandardError())
                         .contains(QStringLiteral("приложение Tessaro запущено")));
     }
-    qunsetenv("TMPDIR");
 }
 
 } // namespace

@@ -40,7 +40,7 @@ Item {
             wrapMode: Text.WordWrap
             lineHeight: 1.15
             text: "Один аккаунт для сайта и приложения. Подписка привязана к нему и не потеряется, даже если вы переустановите систему."
-            color: Palette.muted
+            color: Pal.muted
             font.pixelSize: 13
         }
         Item { width: 1; height: 26 }

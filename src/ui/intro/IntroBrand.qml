@@ -22,7 +22,7 @@ Column {
     T {
         anchors.horizontalCenter: parent.horizontalCenter
         text: "Стабильно и быстро."
-        color: Palette.muted
+        color: Pal.muted
         font.pixelSize: 14
     }
 }

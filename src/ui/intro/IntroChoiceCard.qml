@@ -16,9 +16,9 @@ PressScale {
 
         anchors.fill: parent
         radius: 16
-        color: card.hovered ? Palette.fill : Palette.panel
+        color: card.hovered ? Pal.fill : Pal.panel
         border.width: 1
-        border.color: card.hovered ? Palette.line2 : Palette.edge
+        border.color: card.hovered ? Pal.line2 : Pal.edge
         Behavior on color { ColorAnimation { duration: 120 } }
     }
     Item {
@@ -36,13 +36,13 @@ PressScale {
                 width: 42
                 height: 42
                 radius: 12
-                color: Palette.blueTint
+                color: Pal.blueTint
                 anchors.verticalCenter: parent.verticalCenter
                 Ic {
                     anchors.centerIn: parent
                     name: card.icon
                     size: 20
-                    color: Palette.blue
+                    color: Pal.blue
                 }
             }
             Column {
@@ -60,7 +60,7 @@ PressScale {
                 T {
                     width: parent.width
                     text: card.line
-                    color: Palette.muted
+                    color: Pal.muted
                     font.pixelSize: 12
                     wrapMode: Text.WordWrap
                     Accessible.ignored: true
@@ -70,7 +70,7 @@ PressScale {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "chevronRight"
                 size: 16
-                color: Palette.faint
+                color: Pal.faint
             }
         }
     }

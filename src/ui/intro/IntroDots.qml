@@ -20,7 +20,7 @@ Row {
             width: active ? 18 : 6
             height: 6
             radius: 3
-            color: active ? Palette.blue : Palette.faint
+            color: active ? Pal.blue : Pal.faint
             Behavior on width { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
         }
     }

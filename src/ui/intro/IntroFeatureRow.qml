@@ -15,13 +15,13 @@ Row {
         width: 40
         height: 40
         radius: 11
-        color: Palette.blueTint
+        color: Pal.blueTint
         anchors.verticalCenter: parent.verticalCenter
         Ic {
             anchors.centerIn: parent
             name: root.icon
             size: 19
-            color: Palette.blue
+            color: Pal.blue
         }
     }
     Column {
@@ -38,7 +38,7 @@ Row {
         T {
             width: parent.width
             text: root.line
-            color: Palette.muted
+            color: Pal.muted
             font.pixelSize: 12
             wrapMode: Text.WordWrap
         }

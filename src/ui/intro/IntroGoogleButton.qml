@@ -15,9 +15,9 @@ PressScale {
 
         anchors.fill: parent
         radius: height / 2
-        color: control.hovered ? Palette.fill2 : Palette.fill
+        color: control.hovered ? Pal.fill2 : Pal.fill
         border.width: 1
-        border.color: Palette.line2
+        border.color: Pal.line2
     }
     Item {
         anchors.fill: parent

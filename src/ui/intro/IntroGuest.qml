@@ -14,7 +14,7 @@ Column {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
         text: "Подписку можно добавить по ключу или ссылке — вход не обязателен"
-        color: Palette.faint
+        color: Pal.faint
         font.pixelSize: 12
     }
     PressScale {
@@ -32,7 +32,7 @@ Column {
             text: guest.text
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
-            color: guest.hovered ? Palette.bluePress : Palette.blue
+            color: guest.hovered ? Pal.bluePress : Pal.blue
             font.pixelSize: 13
             font.weight: Font.Medium
             Accessible.ignored: true

@@ -46,7 +46,7 @@ Item {
             lineHeight: 1.15
             text: "Вход и регистрация — на сайте " + root.domain
                   + ". Откроется браузер: войдите или создайте аккаунт и нажмите «Подтвердить вход»."
-            color: Palette.muted
+            color: Pal.muted
             font.pixelSize: 13
         }
         Item { width: 1; height: 24 }
@@ -74,7 +74,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             text: root.error
-            color: Palette.red
+            color: Pal.red
             font.pixelSize: 12
             Accessible.role: Accessible.AlertMessage
         }

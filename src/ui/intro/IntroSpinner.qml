@@ -7,7 +7,7 @@ Item {
     id: root
 
     property real size: 16
-    property color color: Palette.muted
+    property color color: Pal.muted
 
     implicitWidth: size
     implicitHeight: size
@@ -38,7 +38,7 @@ Item {
             to: 360
             duration: 900
             loops: Animation.Infinite
-            running: root.visible && !Palette.reduceMotion
+            running: root.visible && !Pal.reduceMotion
         }
     }
 }

@@ -41,6 +41,7 @@ Item {
         id: screenItem
         required property int index
         readonly property bool current: root.screen === index
+        objectName: "screen" + index
         width: root.width
         height: root.height
         opacity: current ? 1 : 0

@@ -32,7 +32,7 @@ Item {
             lineHeight: 1.15
             text: "Войдите в открывшемся браузере и нажмите «Подтвердить вход» — или введите эти цифры в личном кабинете "
                   + root.domain + " с телефона:"
-            color: Palette.muted
+            color: Pal.muted
             font.pixelSize: 13
         }
         Item { width: 1; height: 16 }
@@ -52,7 +52,7 @@ Item {
             T {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Ждём подтверждения на сайте…"
-                color: Palette.muted
+                color: Pal.muted
                 font.pixelSize: 13
             }
         }

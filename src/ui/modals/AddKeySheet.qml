@@ -56,9 +56,9 @@ FocusScope {
             width: parent.width
             height: 112
             radius: 12
-            color: Palette.fill
+            color: Pal.fill
             border.width: 1
-            border.color: field.activeFocus ? Palette.blue : Palette.line2
+            border.color: field.activeFocus ? Pal.blue : Pal.line2
 
             B.ScrollView {
                 anchors.fill: parent
@@ -69,8 +69,8 @@ FocusScope {
                     focus: true
                     wrapMode: TextEdit.Wrap
                     readOnly: root.busy
-                    color: Palette.text
-                    selectionColor: Palette.blue
+                    color: Pal.text
+                    selectionColor: Pal.blue
                     selectedTextColor: "#FFFFFF"
                     font.family: "Rubik"
                     font.pixelSize: 13
@@ -94,13 +94,13 @@ FocusScope {
                     anchors.verticalCenter: parent.verticalCenter
                     name: "check"
                     size: 14
-                    color: Palette.green
+                    color: Pal.green
                 }
                 T {
                     objectName: "clipNote"
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Вставлено из буфера обмена"
-                    color: Palette.muted
+                    color: Pal.muted
                     font.pixelSize: 12
                 }
             }
@@ -126,7 +126,7 @@ FocusScope {
             visible: root.error !== ""
             wrapMode: Text.WordWrap
             text: root.error
-            color: Palette.red
+            color: Pal.red
             font.pixelSize: 12
             Accessible.role: Accessible.AlertMessage
         }

@@ -14,13 +14,13 @@ Row {
         width: 40
         height: 40
         radius: 20
-        color: Palette.blueTint
+        color: Pal.blueTint
         anchors.verticalCenter: parent.verticalCenter
         Ic {
             anchors.centerIn: parent
             name: "lock"
             size: 19
-            color: Palette.blue
+            color: Pal.blue
         }
     }
     T {

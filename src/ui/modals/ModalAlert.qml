@@ -86,7 +86,7 @@ ModalPanel {
             wrapMode: Text.WordWrap
             lineHeight: 1.1
             text: root.dialog.message
-            color: Palette.muted
+            color: Pal.muted
             font.pixelSize: 12
         }
         Item { width: 1; height: 18 }

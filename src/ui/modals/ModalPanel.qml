@@ -13,9 +13,9 @@ Rectangle {
     width: panelWidth
     height: Math.min(maxHeight, content ? content.implicitHeight + 2 * padding : 0)
     radius: 18
-    color: Palette.pop
+    color: Pal.pop
     border.width: 1
-    border.color: Palette.edge
+    border.color: Pal.edge
     Accessible.role: Accessible.Dialog
 
     onContentChanged: {
@@ -36,7 +36,7 @@ Rectangle {
         radius: parent.radius + 1
         color: "transparent"
         border.width: 1
-        border.color: Qt.rgba(0, 0, 0, Palette.dark ? 0.5 : 0.08)
+        border.color: Qt.rgba(0, 0, 0, Pal.dark ? 0.5 : 0.08)
     }
 
     NumberAnimation on opacity { from: 0; to: 1; duration: 160 }

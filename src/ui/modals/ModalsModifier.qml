@@ -27,10 +27,12 @@ FocusScope {
     }
 
     // Every new modal gets a fresh dialog, also when one sheet replaces another of the same kind.
+    // Reads the model itself: the bindings derived from `modal` may not have caught up yet.
     function reload() {
+        const shown = AppModel.modal !== "";
         dialog.active = false;
-        dialog.active = kind !== "";
-        if (kind !== "")
+        dialog.active = shown;
+        if (shown)
             root.forceActiveFocus();
     }
     onModalChanged: reload()
@@ -47,7 +49,7 @@ FocusScope {
         id: backdrop
         anchors.fill: parent
         color: "#000000"
-        opacity: root.open ? (Palette.dark ? 0.55 : 0.3) : 0
+        opacity: root.open ? (Pal.dark ? 0.55 : 0.3) : 0
         Behavior on opacity { NumberAnimation { duration: 180 } }
         MouseArea {
             anchors.fill: parent

@@ -19,7 +19,7 @@ PressScale {
 
         anchors.fill: parent
         radius: 8
-        color: row.hovered ? Palette.fill : "transparent"
+        color: row.hovered ? Pal.fill : "transparent"
     }
     Item {
         anchors.fill: parent
@@ -32,9 +32,9 @@ PressScale {
                 width: 18
                 height: 18
                 radius: 5
-                color: row.picked ? Palette.blue : "transparent"
+                color: row.picked ? Pal.blue : "transparent"
                 border.width: row.picked ? 0 : 1.5
-                border.color: Palette.faint
+                border.color: Pal.faint
                 Ic {
                     anchors.centerIn: parent
                     visible: row.picked

@@ -58,9 +58,9 @@ FocusScope {
             width: parent.width
             height: 34
             placeholderText: "Поиск"
-            placeholderTextColor: Palette.faint
-            color: Palette.text
-            selectionColor: Palette.blue
+            placeholderTextColor: Pal.faint
+            color: Pal.text
+            selectionColor: Pal.blue
             selectedTextColor: "#FFFFFF"
             font.family: "Rubik"
             font.pixelSize: 13
@@ -69,9 +69,9 @@ FocusScope {
             Accessible.name: "Поиск"
             background: Rectangle {
                 radius: 10
-                color: Palette.fill
+                color: Pal.fill
                 border.width: 1
-                border.color: search.activeFocus ? Palette.blue : Palette.line2
+                border.color: search.activeFocus ? Pal.blue : Pal.line2
             }
         }
 
@@ -80,9 +80,9 @@ FocusScope {
             height: Math.max(120, Math.min(list.contentHeight + 8,
                                            root.maxHeight - 34 - 36 - 3 * 14 - 60))
             radius: 12
-            color: Palette.panel
+            color: Pal.panel
             border.width: 1
-            border.color: Palette.line
+            border.color: Pal.line
 
             ListView {
                 id: list
@@ -111,7 +111,7 @@ FocusScope {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 text: "Не нашли запущенных программ. Откройте нужную программу или выберите её в папке «Программы»."
-                color: Palette.muted
+                color: Pal.muted
                 font.pixelSize: 12
             }
         }

@@ -24,7 +24,7 @@ Column {
         wrapMode: Text.WordWrap
         lineHeight: 1.12
         text: root.sub
-        color: Palette.muted
+        color: Pal.muted
         font.pixelSize: 12
     }
 }

@@ -72,7 +72,7 @@ Item {
             spacing: 10
 
             Para {
-                color: Palette.muted
+                color: Pal.muted
                 source: "В России обычные подключения Telegram замедляют, а его официальные веб-адреса — те, через которые работает веб-версия Telegram (web.telegram.org и kws1–kws5.web.telegram.org), — не замедляют."
             }
             Repeater {
@@ -86,11 +86,11 @@ Item {
                         width: 22
                         height: 22
                         radius: 11
-                        color: Palette.blueTint
+                        color: Pal.blueTint
                         T {
                             anchors.centerIn: parent
                             text: parent.parent.index + 1
-                            color: Palette.blue
+                            color: Pal.blue
                             font.pixelSize: 12
                             font.weight: Font.DemiBold
                             Accessible.ignored: true

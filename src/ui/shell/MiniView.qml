@@ -1,0 +1,98 @@
+import QtQuick
+import Tessaro
+import Tessaro.Model
+import "../vpn/model_values.js" as M
+import "shell_logic.js" as Logic
+
+// Mini mode: the small dial, the status line, the clock while connected and the chosen server's
+// flag, over the animated background. Dragging the background moves the window.
+Item {
+    id: root
+
+    readonly property bool hasSub: !!AppModel.currentSub.key
+    readonly property string shown: Logic.displayedState(M.stateName(AppModel.vpnState), hasSub)
+    readonly property var server: {
+        const list = AppModel.servers;
+        for (let i = 0; i < list.length; ++i)
+            if (list[i].name === AppModel.chosenServer)
+                return list[i];
+        return null;
+    }
+
+    // Ticks once a second while connected so the clock stays current.
+    property int tick: 0
+    Timer {
+        interval: 1000
+        repeat: true
+        running: root.shown === "on" && root.visible
+        onTriggered: root.tick++
+    }
+
+    Waves {
+        anchors.fill: parent
+        vpnState: root.shown
+        dim: 1
+    }
+    MouseArea {
+        anchors.fill: parent
+        onPressed: root.Window.window.startSystemMove()
+    }
+
+    IconButton {
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.margins: 8
+        icon: "expand"
+        size: 32
+        help: "Развернуть"
+        onClicked: AppModel.view = M.views.full
+    }
+
+    Column {
+        anchors.centerIn: parent
+        anchors.verticalCenterOffset: 4
+        spacing: 8
+
+        NamedView {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 130
+            height: 130
+            file: Logic.views.dial
+            properties: ({ small: true })
+        }
+        T {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: Logic.miniStatus(M.stateName(AppModel.vpnState), root.hasSub)
+            font.pixelSize: 14
+            font.weight: Font.Medium
+        }
+        T {
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: root.shown === "on"
+            text: visible ? (root.tick, Fmt.clockText(AppModel.connectedAt)) : ""
+            color: Pal.muted
+            font.pixelSize: 15
+        }
+    }
+
+    PressScale {
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 10
+        width: 32
+        height: 32
+        visible: AppModel.chosenServer !== ""
+        help: AppModel.chosenServer + " — выбрать страну"
+        onClicked: {
+            AppModel.sheetOpen = true;
+            AppModel.tab = M.tabs.vpn;
+            AppModel.view = M.views.full;
+        }
+        FlagView {
+            anchors.fill: parent
+            size: 32
+            code: root.server ? root.server.country : ""
+            name: AppModel.chosenServer
+        }
+    }
+}

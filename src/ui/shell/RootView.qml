@@ -1,0 +1,37 @@
+import QtQuick
+import Tessaro
+import Tessaro.Model
+import "../vpn/model_values.js" as M
+import "shell_logic.js" as Logic
+
+// Onboarding, the mini view or the full shell over the palette's background, the dialogs of the
+// model's `modal`, and the toast.
+Rectangle {
+    id: root
+
+    color: Pal.bg
+
+    NamedView {
+        anchors.fill: parent
+        visible: AppModel.onboarding
+        file: AppModel.onboarding ? Logic.views.intro : ""
+    }
+    Loader {
+        anchors.fill: parent
+        active: !AppModel.onboarding
+        sourceComponent: AppModel.view === M.views.mini ? miniComponent : shellComponent
+    }
+    Component { id: miniComponent; MiniView {} }
+    Component { id: shellComponent; Shell {} }
+
+    NamedView {
+        anchors.fill: parent
+        file: Logic.views.modals
+    }
+
+    Toast {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        text: AppModel.toastText
+    }
+}

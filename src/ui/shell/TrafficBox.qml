@@ -1,0 +1,62 @@
+import QtQuick
+import Tessaro
+import Tessaro.Model
+import "shell_logic.js" as Logic
+
+// Live traffic: download and upload rates and the session total.
+Rectangle {
+    id: root
+
+    property real down: AppModel.down
+    property real up: AppModel.up
+    property real total: AppModel.total
+    readonly property var rows: Logic.trafficRows(down, up, total, (n, perSec) => Fmt.bytesText(n, perSec))
+
+    implicitHeight: column.implicitHeight + 20
+    radius: 12
+    color: Pal.panel
+    border.width: 1
+    border.color: Pal.line
+
+    Column {
+        id: column
+        anchors.fill: parent
+        anchors.margins: 10
+        spacing: 6
+
+        Repeater {
+            model: root.rows
+            Item {
+                required property var modelData
+                width: column.width
+                height: 16
+                Accessible.role: Accessible.StaticText
+                Accessible.name: modelData.label + " " + modelData.value
+
+                Ic {
+                    id: icon
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: modelData.icon
+                    size: 12
+                    color: Pal.muted
+                }
+                T {
+                    anchors.left: parent.left
+                    anchors.leftMargin: 18
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: modelData.label
+                    color: Pal.muted
+                    font.pixelSize: 12
+                    Accessible.ignored: true
+                }
+                T {
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: modelData.value
+                    font.pixelSize: 12
+                    Accessible.ignored: true
+                }
+            }
+        }
+    }
+}

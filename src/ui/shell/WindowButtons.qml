@@ -1,0 +1,73 @@
+import QtQuick
+import Tessaro
+import QtQuick.Window
+
+// The window's close, minimise and zoom buttons, drawn by us in the sidebar header of the
+// frameless window. Closing hides the window; the program stays in the tray.
+Item {
+    id: root
+
+    readonly property var window: Window.window
+    implicitWidth: row.implicitWidth
+    implicitHeight: row.implicitHeight
+
+    // Symbols appear on all three buttons while the pointer is over any of them.
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.NoButton
+    }
+
+    Row {
+        id: row
+        spacing: 8
+        Repeater {
+            model: [{
+                    "help": "Закрыть",
+                    "color": "#FF5F57",
+                    "icon": "close"
+                }, {
+                    "help": "Свернуть",
+                    "color": "#FEBC2E",
+                    "icon": "minus"
+                }, {
+                    "help": "Увеличить",
+                    "color": "#28C840",
+                    "icon": "zoom"
+                },]
+            PressScale {
+                required property var modelData
+                required property int index
+                width: 12
+                height: 12
+                help: modelData.help
+                pressedScale: 0.9
+                onClicked: {
+                    if (index === 0)
+                        root.window.close();
+                    else if (index === 1)
+                        root.window.showMinimized();
+                    else if (root.window.visibility === Window.Maximized)
+                        root.window.showNormal();
+                    else
+                        root.window.showMaximized();
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 6
+                    color: modelData.color
+                    border.width: 1
+                    border.color: Qt.rgba(0, 0, 0, 0.12)
+                }
+                Ic {
+                    anchors.centerIn: parent
+                    visible: area.containsMouse
+                    name: modelData.icon
+                    size: 8
+                    color: Qt.rgba(0, 0, 0, 0.6)
+                }
+            }
+        }
+    }
+}

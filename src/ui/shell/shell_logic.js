@@ -1,0 +1,71 @@
+.pragma library
+// The shell's texts and tables that can be wrong, as pure functions.
+
+// The sidebar's navigation, in order; the account tab is reached through the account entry.
+var navigation = [
+    { tab: "vpn", title: "Подключение", icon: "power", pill: "" },
+    { tab: "subs", title: "Подписки", icon: "crown", pill: "" },
+    { tab: "telegram", title: "Telegram", icon: "telegram", pill: "Бесплатно" },
+    { tab: "settings", title: "Настройки", icon: "settings", pill: "" },
+];
+
+// The file of each page in the module, by tab, and of the other views the shell hosts by name.
+var views = {
+    vpn: "vpn/VpnPage.qml",
+    subs: "pages/SubsPage.qml",
+    telegram: "pages/TelegramPage.qml",
+    settings: "pages/SettingsPage.qml",
+    account: "pages/AccountPage.qml",
+    intro: "intro/IntroView.qml",
+    dial: "vpn/Dial.qml",
+    modals: "modals/ModalsModifier.qml",
+};
+
+// The title a page shows while its view is not there.
+var titles = { vpn: "Подключение", subs: "Подписки", telegram: "Telegram", settings: "Настройки",
+               account: "Аккаунт" };
+
+// The state the dial and the background show: the tunnel's, or off without a subscription.
+function displayedState(state, hasSub) {
+    return hasSub ? state : "off";
+}
+
+// The mini view's status line.
+function miniStatus(state, hasSub) {
+    switch (displayedState(state, hasSub)) {
+    case "connecting": return "Подключаемся…";
+    case "on": return "Подключено";
+    case "error": return "Ошибка";
+    default: return hasSub ? "Выключено" : "Нет подписки";
+    }
+}
+
+// The traffic box rows; `bytesText(n, perSecond)` writes an amount.
+function trafficRows(down, up, total, bytesText) {
+    return [
+        { icon: "arrowDown", label: "Загрузка", value: bytesText(down, true) },
+        { icon: "arrowUp", label: "Отдача", value: bytesText(up, true) },
+        { icon: "", label: "Всего", value: bytesText(total, false) },
+    ];
+}
+
+// The update bar's status line.
+function updateStatus(status, version) {
+    return status !== "" ? status : "Доступна новая версия " + version;
+}
+
+// The menu of the sidebar button: the commands grouped by menu, in order, with separators
+// between menus and where a command asks for one.
+function menuEntries(commands) {
+    var out = [];
+    var menu = null;
+    for (var i = 0; i < commands.length; ++i) {
+        var c = commands[i];
+        if ((menu !== null && c.menu !== menu) || (c.separatorBefore && out.length > 0))
+            out.push({ separator: true });
+        menu = c.menu;
+        out.push({ separator: false, id: c.id, title: c.title, shortcut: c.shortcut || "",
+                   enabled: c.enabled !== false });
+    }
+    return out;
+}

@@ -1,0 +1,76 @@
+import QtQuick
+import Tessaro
+
+// A horizontal segmented picker over `options` ([{ value, title }]); the selected segment's
+// background slides between segments. Choosing a segment sets `value` and emits `picked`.
+Rectangle {
+    id: root
+
+    property var options: []
+    property var value
+    signal picked(var value)
+
+    readonly property int index: {
+        for (let i = 0; i < options.length; ++i)
+            if (options[i].value === value)
+                return i;
+        return -1;
+    }
+    readonly property real segmentWidth: options.length > 0 ? (width - 4) / options.length : 0
+
+    implicitWidth: Math.max(200, options.length * 90)
+    implicitHeight: 32
+    radius: height / 2
+    color: Pal.fill
+    border.width: 1
+    border.color: Pal.line
+    Accessible.role: Accessible.PageTabList
+
+    Rectangle {
+        visible: root.index >= 0
+        x: 2 + root.index * root.segmentWidth
+        y: 2
+        width: root.segmentWidth
+        height: root.height - 4
+        radius: height / 2
+        color: Pal.dark ? Pal.fill2 : "#FFFFFF"
+        border.width: 1
+        border.color: Pal.line
+        Behavior on x {
+            enabled: !Pal.reduceMotion
+            NumberAnimation { duration: 220; easing.type: Easing.OutCubic }
+        }
+    }
+
+    Row {
+        x: 2
+        y: 2
+        Repeater {
+            model: root.options
+            PressScale {
+                required property var modelData
+                required property int index
+                width: root.segmentWidth
+                height: root.height - 4
+                text: modelData.title
+                pressedScale: 0.97
+                Accessible.role: Accessible.PageTab
+                Accessible.selected: root.index === index
+                onClicked: {
+                    root.value = modelData.value;
+                    root.picked(modelData.value);
+                }
+                T {
+                    anchors.fill: parent
+                    text: modelData.title
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    font.pixelSize: 13
+                    font.weight: root.index === index ? Font.Medium : Font.Normal
+                    color: root.index === index ? Pal.text : Pal.muted
+                    Accessible.ignored: true
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,16 @@
+import QtQuick
+import Tessaro
+
+// The product's logo at `size`.
+Image {
+    property real size: 24
+
+    width: size
+    height: size
+    source: "qrc:/qt/qml/Tessaro/assets/logo.svg"
+    sourceSize: Qt.size(Math.ceil(size * 2), Math.ceil(size * 2))
+    smooth: true
+    mipmap: true
+    Accessible.role: Accessible.Graphic
+    Accessible.name: "Tessaro"
+}

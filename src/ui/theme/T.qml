@@ -1,0 +1,12 @@
+import QtQuick
+import Tessaro
+
+// All readable text: the Rubik face, the palette's text colour, and the text as its accessible name.
+Text {
+    color: Pal.text
+    font.family: "Rubik"
+    font.pixelSize: 13
+    textFormat: Text.PlainText
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
+}

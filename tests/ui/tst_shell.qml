@@ -1,0 +1,146 @@
+import QtQuick
+import QtTest
+import Tessaro
+import Tessaro.Model
+import "qrc:/qt/qml/Tessaro/shell/shell_logic.js" as Logic
+import "qrc:/qt/qml/Tessaro/vpn/model_values.js" as M
+
+TestCase {
+    id: testCase
+    name: "Shell"
+    when: windowShown
+    width: 400
+    height: 300
+
+    Component { id: trafficComponent; TrafficBox { width: 230 } }
+    Component { id: namedComponent; NamedView { width: 200; height: 100 } }
+    Component { id: wavesComponent; Waves { width: 200; height: 100 } }
+    Component { id: toastComponent; Toast {} }
+    Component { id: menuComponent; AppMenuButton {} }
+
+    function cleanup() {
+        AppModel.lowPower = false;
+        AppModel.view = M.views.full;
+    }
+
+    function test_mini_status_data() {
+        return [
+            { tag: "connecting", state: "connecting", hasSub: true, text: "Подключаемся…" },
+            { tag: "on", state: "on", hasSub: true, text: "Подключено" },
+            { tag: "error", state: "error", hasSub: true, text: "Ошибка" },
+            { tag: "off with a subscription", state: "off", hasSub: true, text: "Выключено" },
+            { tag: "off without one", state: "off", hasSub: false, text: "Нет подписки" },
+            // Without a subscription the tunnel's state is not what the window shows.
+            { tag: "on without a subscription", state: "on", hasSub: false, text: "Нет подписки" },
+        ];
+    }
+    function test_mini_status(data) {
+        compare(Logic.miniStatus(data.state, data.hasSub), data.text);
+    }
+
+    function test_traffic_rows_data() {
+        return [
+            { tag: "bytes below one kibibyte", down: 1023, up: 0, total: 0, values: ["1023 Б/с", "0 Б/с", "0 Б"] },
+            { tag: "one kibibyte", down: 1024, up: 1536, total: 200 * 1024, values: ["1.0 КБ/с", "1.5 КБ/с", "200 КБ"] },
+            { tag: "mebibytes in total", down: 0, up: 0, total: 150 * 1024 * 1024, values: ["0 Б/с", "0 Б/с", "150 МБ"] },
+        ];
+    }
+    function test_traffic_rows(data) {
+        const box = createTemporaryObject(trafficComponent, testCase, { down: data.down, up: data.up, total: data.total });
+        compare(box.rows.map(r => r.label), ["Загрузка", "Отдача", "Всего"]);
+        compare(box.rows.map(r => r.icon), ["arrowDown", "arrowUp", ""]);
+        compare(box.rows.map(r => r.value), data.values);
+    }
+
+    function test_update_status() {
+        compare(Logic.updateStatus("", "1.6.0"), "Доступна новая версия 1.6.0");
+        compare(Logic.updateStatus("Скачиваем…", "1.6.0"), "Скачиваем…");
+    }
+
+    function test_menu_groups_commands() {
+        const entries = Logic.menuEntries([
+            { id: "settings", menu: "Tessaro", title: "Настройки…", shortcut: "Ctrl+,", enabled: true },
+            { id: "quit", menu: "Tessaro", title: "Выход", shortcut: "Ctrl+Q", enabled: true, separatorBefore: true },
+            { id: "toggle", menu: "VPN", title: "Подключить VPN", shortcut: "Ctrl+K", enabled: false },
+            { id: "support", menu: "Помощь", title: "Написать в поддержку", shortcut: "", enabled: true },
+        ]);
+        compare(entries.map(e => e.separator ? "-" : e.id), ["settings", "-", "quit", "-", "toggle", "-", "support"]);
+        compare(entries[4].enabled, false);
+        compare(entries[4].shortcut, "Ctrl+K");
+    }
+
+    // The commands the menu shows follow the model's state live.
+    function test_menu_commands_follow_the_model() {
+        if (AppModel.commands === undefined)
+            skip("the model's command list is not reachable from QML in this build");
+        const byId = () => {
+            const out = {};
+            for (const c of AppModel.commands) out[c.id] = c;
+            return out;
+        };
+        verify(AppModel.commands.length >= 12);
+        compare(byId().view.title, "Свернуть в квадратик");
+        AppModel.view = M.views.mini;
+        compare(byId().view.title, "Развернуть окно");
+        compare(byId()["tab.account"].title, "Аккаунт");
+        compare(byId().addKey.enabled, true);
+        compare(byId().toggle.enabled, !!AppModel.currentSub.key && AppModel.vpnState !== 1);
+    }
+
+    function test_missing_view_shows_its_title() {
+        const view = createTemporaryObject(namedComponent, testCase, { file: "pages/NoSuchPage.qml", title: "Подписки" });
+        compare(view.item, null);
+        verify(view.showsTitle);
+        compare(view.children[1].text, "Подписки");
+    }
+
+    function test_present_view_is_loaded() {
+        const view = createTemporaryObject(namedComponent, testCase, { file: "shell/Toast.qml", title: "x" });
+        verify(view.item !== null);
+        verify(!view.showsTitle);
+    }
+
+    function test_waves_inputs_data() {
+        return [
+            { tag: "dark on", dark: true, state: "on", strengths: [1.5, 1.4] },
+            { tag: "dark off", dark: true, state: "off", strengths: [0.7, 1.05] },
+            { tag: "dark connecting", dark: true, state: "connecting", strengths: [0.7, 1.05] },
+            { tag: "light on", dark: false, state: "on", strengths: [1.1, 1.2] },
+            { tag: "light error", dark: false, state: "error", strengths: [1.0, 0.9] },
+        ];
+    }
+    function test_waves_inputs(data) {
+        const waves = createTemporaryObject(wavesComponent, testCase);
+        compare(waves.strengths(data.dark, data.state), data.strengths);
+    }
+
+    function test_waves_opacity_per_state() {
+        const waves = createTemporaryObject(wavesComponent, testCase, { vpnState: "on", dim: 1 });
+        fuzzyCompare(waves.layerOpacity, 0.55, 1e-6);
+        waves.vpnState = "connecting";
+        fuzzyCompare(waves.layerOpacity, 0.6, 1e-6);
+        waves.vpnState = 0; // the model's value for off
+        compare(waves.mode, "off");
+        waves.dim = 0.35;
+        fuzzyCompare(waves.layerOpacity, 0.5 * 0.35, 1e-6);
+    }
+
+    function test_waves_stop_drawing_in_low_power() {
+        const waves = createTemporaryObject(wavesComponent, testCase);
+        AppModel.lowPower = true;
+        verify(waves.shaderless);
+        verify(!waves.animating);
+        AppModel.lowPower = false;
+        verify(!waves.shaderless || GraphicsInfo.api === GraphicsInfo.Software);
+        waves.visible = false;
+        verify(!waves.animating);
+    }
+
+    function test_toast_keeps_its_text_while_fading() {
+        const toast = createTemporaryObject(toastComponent, testCase, { text: "Ключ добавлен" });
+        verify(toast.open);
+        toast.text = "";
+        verify(!toast.open);
+        compare(toast.shown, "Ключ добавлен");
+    }
+}

@@ -1,0 +1,144 @@
+import QtQuick
+import QtTest
+import Tessaro
+import Tessaro.Model
+import "qrc:/qt/qml/Tessaro/vpn/model_values.js" as M
+
+TestCase {
+    id: testCase
+    name: "Theme"
+    when: windowShown
+    width: 300
+    height: 200
+
+    Component {
+        id: flagComponent
+        FlagView { size: 32 }
+    }
+    Component {
+        id: labelComponent
+        T { text: "Подключение" }
+    }
+    Component {
+        id: animComponent
+        AnimIc { size: 24 }
+    }
+    Component {
+        id: icoComponent
+        AppIco {}
+    }
+
+    function cleanup() {
+        AppModel.theme = M.themes.dark;
+        AppModel.lowPower = false;
+    }
+
+    // Each generated document parses in the player; a tap plays it once and returns to the icon.
+    function test_animated_icons_play_data() {
+        return ["power", "crown", "telegram", "settings", "user", "refresh", "copy", "chevronDown",
+                "check", "bolt", "globe", "download"].map(n => ({ tag: n, name: n }));
+    }
+    function test_animated_icons_play(data) {
+        const icon = createTemporaryObject(animComponent, testCase, { name: data.name });
+        icon.trigger++;
+        verify(icon.playing);
+        tryVerify(() => icon.loaded, 2000);
+        tryVerify(() => !icon.playing, 5000);
+    }
+
+    function test_no_animation_in_low_power_or_without_document() {
+        AppModel.lowPower = true;
+        const icon = createTemporaryObject(animComponent, testCase, { name: "power" });
+        icon.trigger++;
+        verify(!icon.playing);
+        AppModel.lowPower = false;
+        icon.name = "qr"; // no animation document
+        icon.trigger++;
+        verify(!icon.playing);
+    }
+
+    function test_change_effect_by_name_data() {
+        return [
+            { tag: "refresh spins", name: "refresh", effect: "spin" },
+            { tag: "plus spins", name: "plus", effect: "spin" },
+            { tag: "trash wiggles", name: "trash", effect: "wiggle" },
+            { tag: "close shakes", name: "close", effect: "shake" },
+            { tag: "power jumps", name: "power", effect: "jump" },
+        ];
+    }
+    function test_change_effect_by_name(data) {
+        const icon = createTemporaryObject(animComponent, testCase);
+        compare(icon.effectFor(data.name), data.effect);
+    }
+
+    function test_palette_follows_the_theme_live() {
+        const label = createTemporaryObject(labelComponent, testCase);
+        AppModel.theme = M.themes.dark;
+        compare(Pal.dark, true);
+        compare(Pal.bg, "#000000");
+        compare(Pal.blue, "#2f7dff");
+        compare(label.color, "#f5f5f7");
+        AppModel.theme = M.themes.light;
+        compare(Pal.dark, false);
+        compare(Pal.bg, "#e9e9ee");
+        compare(Pal.blue, "#3390ec");
+        compare(Pal.green, "#248a3d");
+        // A view already on screen takes the new colours without being rebuilt.
+        compare(label.color, "#1c1c1e");
+        fuzzyCompare(Pal.line.a, 0.06, 0.005);
+        fuzzyCompare(Pal.blueTint.a, 0.12, 0.005);
+    }
+
+    function test_text_is_named_by_its_content() {
+        const label = createTemporaryObject(labelComponent, testCase);
+        compare(label.Accessible.name, "Подключение");
+        compare(label.font.family, "Rubik");
+    }
+
+    function test_flag_fallbacks_data() {
+        return [
+            { tag: "flag of the code", code: "DE", name: "Germany", flag: true, icon: "" },
+            { tag: "lower-case code", code: "nl", name: "Netherlands", flag: true, icon: "" },
+            { tag: "unknown code, plain name", code: "ZZ", name: "Somewhere", flag: false, icon: "globe" },
+            { tag: "auto in any case", code: "", name: "AUTO select", flag: false, icon: "bolt" },
+            { tag: "russian auto", code: "", name: "Автовыбор", flag: false, icon: "bolt" },
+            { tag: "fastest", code: "", name: "Fastest server", flag: false, icon: "bolt" },
+            { tag: "bypass", code: "", name: "Bypass RU", flag: false, icon: "shieldCheck" },
+            { tag: "whitelist", code: "", name: "Whitelist", flag: false, icon: "shieldCheck" },
+            { tag: "russian bypass", code: "", name: "Обход блокировок", flag: false, icon: "shieldCheck" },
+            { tag: "no code, no name", code: "", name: "", flag: false, icon: "globe" },
+        ];
+    }
+    function test_flag_fallbacks(data) {
+        const view = createTemporaryObject(flagComponent, testCase, { code: data.code, name: data.name });
+        if (data.flag)
+            tryCompare(view, "hasFlag", true);
+        else {
+            wait(0);
+            compare(view.hasFlag, false);
+            compare(view.fallback.icon, data.icon);
+        }
+    }
+
+    function test_fallback_colours() {
+        const view = createTemporaryObject(flagComponent, testCase, { name: "auto" });
+        compare(view.fallback.color, Pal.orange);
+        fuzzyCompare(view.fallback.back.a, 0.16, 0.005);
+        view.name = "Frankfurt";
+        compare(view.fallback.color, Pal.blue);
+        compare(view.fallback.back, Pal.blueTint);
+    }
+
+    function test_app_initial_data() {
+        return [
+            { tag: "first letter upper-cased", text: "telegram", letter: "T" },
+            { tag: "cyrillic", text: "яндекс", letter: "Я" },
+            { tag: "empty text, empty square", text: "", letter: "" },
+        ];
+    }
+    function test_app_initial(data) {
+        const ico = createTemporaryObject(icoComponent, testCase, { text: data.text });
+        compare(ico.children[0].text, data.letter);
+        compare(ico.width, 26);
+    }
+}
