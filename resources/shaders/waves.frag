@@ -33,10 +33,11 @@ void main()
 
     vec3 blue = vec3(0.184, 0.490, 1.0);
     vec3 cyan = vec3(0.196, 0.678, 0.902);
+    // Blended toward the blues rather than added, so a white base tints as a black one lights up.
     vec3 colour = base.rgb;
-    colour += blue * band1 * 0.42 * strength1;
-    colour += cyan * band2 * 0.22 * strength1;
-    colour += blue * glow * 0.20 * strength2;
+    colour = mix(colour, blue, clamp(band1 * 0.42 * strength1, 0.0, 1.0));
+    colour = mix(colour, cyan, clamp(band2 * 0.22 * strength1, 0.0, 1.0));
+    colour = mix(colour, blue, clamp(glow * 0.20 * strength2, 0.0, 1.0));
     colour += (hash(gl_FragCoord.xy + fract(t)) - 0.5) / 255.0;
 
     fragColor = vec4(clamp(colour, 0.0, 1.0), 1.0) * qt_Opacity;

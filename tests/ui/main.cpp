@@ -40,12 +40,16 @@ class Setup : public QObject {
 
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine) {
-        tessaro::AppModel::Options options;
-        options.store = &store_;
-        options.arguments = {QStringLiteral("tessaro"), QStringLiteral("--demo"), QStringLiteral("vpn")};
-        model_ = std::make_unique<tessaro::AppModel>(std::move(options));
+        // The runner makes an engine per test file (and one more to check each file compiles); all
+        // of them share one model, which outlives them.
+        if (!model_) {
+            tessaro::AppModel::Options options;
+            options.store = &store_;
+            options.arguments = {QStringLiteral("tessaro"), QStringLiteral("--demo"), QStringLiteral("vpn")};
+            model_ = std::make_unique<tessaro::AppModel>(std::move(options));
+            model_->bootstrap();
+        }
         tessaro::setUpQml(*engine, *model_);
-        model_->bootstrap();
     }
     void cleanupTestCase() {
         if (model_) model_->shutdown();

@@ -1,6 +1,6 @@
 import QtQuick
 import Tessaro
-import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
+import Tessaro as Theme // the palette (Pal)
 import Tessaro.Model
 import "pages_logic.js" as Pages
 import "../vpn/model_values.js" as M
@@ -64,12 +64,12 @@ Item {
                 width: 40
                 height: 40
                 radius: 20
-                color: Theme.Palette.blueTint
+                color: Theme.Pal.blueTint
                 Ic {
                     anchors.centerIn: parent
                     name: "user"
                     size: 20
-                    color: Theme.Palette.blue
+                    color: Theme.Pal.blue
                 }
             }
             Column {
@@ -82,7 +82,7 @@ Item {
                 }
                 T {
                     text: Pages.accountLine(AppModel.me)
-                    color: Theme.Palette.muted
+                    color: Theme.Pal.muted
                     font.pixelSize: 12
                 }
             }
@@ -95,19 +95,19 @@ Item {
                 visible: page.orders === null && !page.failed
                 divider: false
                 title: "Загружаем…"
-                titleColour: Theme.Palette.muted
+                titleColour: Theme.Pal.muted
             }
             FormRow {
                 visible: page.failed
                 divider: false
                 title: "Не удалось загрузить историю"
-                titleColour: Theme.Palette.muted
+                titleColour: Theme.Pal.muted
             }
             FormRow {
                 visible: page.orders !== null && page.orders.length === 0
                 divider: false
                 title: "Покупок пока нет — здесь появятся все оплаты"
-                titleColour: Theme.Palette.muted
+                titleColour: Theme.Pal.muted
             }
             Repeater {
                 model: page.orders || []
@@ -131,7 +131,7 @@ Item {
                         T {
                             anchors.right: parent.right
                             text: orderRow.status.word
-                            color: Theme.Palette[orderRow.status.colour]
+                            color: Theme.Pal[orderRow.status.colour]
                             font.pixelSize: 12
                         }
                     }
@@ -150,13 +150,13 @@ Item {
                     anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                     name: "bubble.left"
                     size: 18
-                    color: Theme.Palette.blue
+                    color: Theme.Pal.blue
                 }
                 Ic {
                     anchors.verticalCenter: parent.verticalCenter
                     name: "link"
                     size: 14
-                    color: Theme.Palette.muted
+                    color: Theme.Pal.muted
                 }
                 MouseArea {
                     parent: supportRow
@@ -174,7 +174,7 @@ Item {
                     anchors.right: parent.right
                     anchors.leftMargin: 14
                     height: 1
-                    color: Theme.Palette.line
+                    color: Theme.Pal.line
                 }
                 LinkText {
                     x: 14
@@ -216,7 +216,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: "Аккаунт хранит подписки и историю покупок. Почта не нужна."
-            color: Theme.Palette.muted
+            color: Theme.Pal.muted
             font.pixelSize: 13
         }
         Item { width: 1; height: 6 }

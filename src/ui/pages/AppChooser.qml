@@ -1,6 +1,6 @@
 import QtQuick
 import Tessaro
-import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
+import Tessaro as Theme // the palette (Pal)
 import QtQuick.Controls
 import Tessaro.Model
 
@@ -45,8 +45,8 @@ Popup {
 
     background: Rectangle {
         radius: 16
-        color: Theme.Palette.pop
-        border.color: Theme.Palette.edge
+        color: Theme.Pal.pop
+        border.color: Theme.Pal.edge
     }
 
     contentItem: Item {
@@ -65,11 +65,11 @@ Popup {
             x: 16
             width: parent.width - 32
             placeholderText: "Поиск"
-            color: Theme.Palette.text
+            color: Theme.Pal.text
             font.family: "Rubik"
             font.pixelSize: 13
             onTextChanged: root.filter = text
-            background: Rectangle { radius: 8; color: Theme.Palette.fill; border.color: Theme.Palette.line }
+            background: Rectangle { radius: 8; color: Theme.Pal.fill; border.color: Theme.Pal.line }
         }
         ListView {
             id: list
@@ -98,7 +98,7 @@ Popup {
                     anchors.leftMargin: 8
                     anchors.rightMargin: 8
                     radius: 8
-                    color: row.on ? Theme.Palette.blueTint : area.containsMouse ? Theme.Palette.fill : "transparent"
+                    color: row.on ? Theme.Pal.blueTint : area.containsMouse ? Theme.Pal.fill : "transparent"
                 }
                 ProgramIcon {
                     id: ico
@@ -123,7 +123,7 @@ Popup {
                     anchors.verticalCenter: parent.verticalCenter
                     name: "check"
                     size: 16
-                    color: Theme.Palette.blue
+                    color: Theme.Pal.blue
                     opacity: row.on ? 1 : 0
                 }
                 MouseArea {

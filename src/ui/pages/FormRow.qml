@@ -1,6 +1,6 @@
 import QtQuick
 import Tessaro
-import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
+import Tessaro as Theme // the palette (Pal)
 
 // A row of a form card: a title with an optional line under it on the left, controls on the right
 // (the default content), and a hairline above every row but the first.
@@ -9,7 +9,7 @@ Item {
 
     property string title
     property string detail
-    property color titleColour: Theme.Palette.text
+    property color titleColour: Theme.Pal.text
     property alias leading: lead.data
     default property alias trailing: trail.data
     property bool divider: true
@@ -24,7 +24,7 @@ Item {
         anchors.right: parent.right
         anchors.leftMargin: 14
         height: 1
-        color: Theme.Palette.line
+        color: Theme.Pal.line
     }
 
     Row {
@@ -55,7 +55,7 @@ Item {
             visible: root.detail !== ""
             wrapMode: Text.Wrap
             text: root.detail
-            color: Theme.Palette.muted
+            color: Theme.Pal.muted
             font.pixelSize: 12
         }
     }

@@ -1,6 +1,6 @@
 import QtQuick
 import Tessaro
-import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
+import Tessaro as Theme // the palette (Pal)
 
 // One group of a form: a heading, a card of rows (the default content) and a footer note.
 Column {
@@ -17,7 +17,7 @@ Column {
         visible: root.title !== ""
         leftPadding: 12
         text: root.title
-        color: Theme.Palette.muted
+        color: Theme.Pal.muted
         font.pixelSize: 12
         font.weight: Font.Medium
         Accessible.role: Accessible.Heading
@@ -27,8 +27,8 @@ Column {
         width: parent.width
         height: card.implicitHeight
         radius: 12
-        color: Theme.Palette.panel
-        border.color: Theme.Palette.line
+        color: Theme.Pal.panel
+        border.color: Theme.Pal.line
         border.width: 1
 
         Column {
@@ -44,7 +44,7 @@ Column {
         rightPadding: 12
         wrapMode: Text.Wrap
         text: root.footer
-        color: Theme.Palette.muted
+        color: Theme.Pal.muted
         font.pixelSize: 12
     }
 }

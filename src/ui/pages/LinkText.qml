@@ -1,13 +1,13 @@
 import QtQuick
 import Tessaro
-import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
+import Tessaro as Theme // the palette (Pal)
 
 // A text link inside a page: blue, underlined on hover.
 T {
     id: root
     signal activated()
 
-    color: Theme.Palette.blue
+    color: Theme.Pal.blue
     font.pixelSize: 13
     font.underline: area.containsMouse
     Accessible.role: Accessible.Link

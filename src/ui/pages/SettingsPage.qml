@@ -1,6 +1,6 @@
 import QtQuick
 import Tessaro
-import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
+import Tessaro as Theme // the palette (Pal)
 import QtQuick.Controls
 import Tessaro.Model
 import "../vpn/model_values.js" as M
@@ -81,7 +81,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     name: "checkmark.circle.fill"
                     size: 18
-                    color: Theme.Palette.blue
+                    color: Theme.Pal.blue
                 }
             }
         }
@@ -130,7 +130,7 @@ Item {
                 visible: page.excluded.length === 0
                 divider: false
                 title: "Все программы идут через VPN"
-                titleColour: Theme.Palette.muted
+                titleColour: Theme.Pal.muted
             }
             Flow {
                 x: 14
@@ -200,7 +200,7 @@ Item {
                 visible: page.sites.length === 0
                 divider: false
                 title: "Все сайты идут через VPN"
-                titleColour: Theme.Palette.muted
+                titleColour: Theme.Pal.muted
             }
             Column {
                 x: 14
@@ -215,15 +215,15 @@ Item {
                         id: siteField
                         width: parent.width - addSite.width - 8
                         placeholderText: "ozon.ru, eu.battle.net или 203.0.113.7"
-                        color: Theme.Palette.text
-                        placeholderTextColor: Theme.Palette.faint
+                        color: Theme.Pal.text
+                        placeholderTextColor: Theme.Pal.faint
                         font.family: "Rubik"
                         font.pixelSize: 13
                         Accessible.name: "Сайт без VPN"
                         background: Rectangle {
                             radius: 8
-                            color: Theme.Palette.fill
-                            border.color: page.siteError !== "" ? Theme.Palette.red : Theme.Palette.line
+                            color: Theme.Pal.fill
+                            border.color: page.siteError !== "" ? Theme.Pal.red : Theme.Pal.line
                         }
                         onAccepted: page.submitSite()
                         onTextEdited: page.siteError = ""
@@ -242,7 +242,7 @@ Item {
                     visible: page.siteError !== ""
                     wrapMode: Text.Wrap
                     text: page.siteError
-                    color: Theme.Palette.red
+                    color: Theme.Pal.red
                     font.pixelSize: 12
                 }
             }

@@ -1,6 +1,6 @@
 import QtQuick
 import Tessaro
-import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
+import Tessaro as Theme // the palette (Pal)
 import QtQuick.Controls
 import Tessaro.Model
 import "pages_logic.js" as Pages
@@ -24,14 +24,14 @@ FormRow {
         width: 8
         height: 8
         radius: 4
-        color: root.current ? Theme.Palette.green : root.live ? Theme.Palette.blue : Theme.Palette.red
+        color: root.current ? Theme.Pal.green : root.live ? Theme.Pal.blue : Theme.Pal.red
     }
 
     T {
         anchors.verticalCenter: parent.verticalCenter
         visible: root.current
         text: "используется"
-        color: Theme.Palette.green
+        color: Theme.Pal.green
         font.pixelSize: 12
     }
     PcButton {
@@ -85,7 +85,7 @@ FormRow {
             enabled: root.menuItems.remove
             visible: enabled
             height: visible ? implicitHeight : 0
-            palette.windowText: Theme.Palette.red
+            palette.windowText: Theme.Pal.red
             onTriggered: AppModel.deleteLocal(root.sub.key.substring("LOCAL:".length))
         }
     }

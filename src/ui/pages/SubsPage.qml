@@ -1,6 +1,6 @@
 import QtQuick
 import Tessaro
-import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
+import Tessaro as Theme // the palette (Pal)
 import Tessaro.Model
 import "pages_logic.js" as Pages
 import "../vpn/model_values.js" as M
@@ -72,7 +72,7 @@ Item {
             text: page.signedIn
                   ? "Подписок пока нет. Выберите срок ниже — подписка появится здесь сразу после оплаты."
                   : "Скопировали ссылку подписки или vless://? Добавьте её по ключу — подключаться можно и без аккаунта."
-            color: Theme.Palette.muted
+            color: Theme.Pal.muted
             font.pixelSize: 13
         }
 
@@ -95,8 +95,8 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         visible: modelData.hit
                         text: "выгодно"
-                        fg: Theme.Palette.tagBlue
-                        bgColor: Theme.Palette.blueTint
+                        fg: Theme.Pal.tagBlue
+                        bgColor: Theme.Pal.blueTint
                     }
                     T {
                         anchors.verticalCenter: parent.verticalCenter

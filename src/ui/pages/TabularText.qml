@@ -1,6 +1,6 @@
 import QtQuick
 import Tessaro
-import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
+import Tessaro as Theme // the palette (Pal)
 
 // Text whose digits all take the width of the widest one, so amounts and clocks do not jitter or
 // misalign (the font's tabular-figures feature cannot be switched on from QML in this Qt).
@@ -8,7 +8,7 @@ Row {
     id: root
 
     property string text
-    property color color: Theme.Palette.text
+    property color color: Theme.Pal.text
     property real pixelSize: 13
     property int weight: Font.Normal
 

@@ -1,6 +1,6 @@
 import QtQuick
 import Tessaro
-import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
+import Tessaro as Theme // the palette (Pal)
 import Tessaro.Model
 import "pages_logic.js" as Pages
 import "../vpn/model_values.js" as M
@@ -42,13 +42,13 @@ Item {
                 bottomPadding: 12
                 Pill {
                     text: "Бесплатно"
-                    fg: Theme.Palette.tagGreen
-                    bgColor: Qt.rgba(Theme.Palette.green.r, Theme.Palette.green.g, Theme.Palette.green.b, 0.16)
+                    fg: Theme.Pal.tagGreen
+                    bgColor: Qt.rgba(Theme.Pal.green.r, Theme.Pal.green.g, Theme.Pal.green.b, 0.16)
                 }
                 Pill {
                     text: "Отдельно от VPN"
-                    fg: Theme.Palette.tagBlue
-                    bgColor: Theme.Palette.blueTint
+                    fg: Theme.Pal.tagBlue
+                    bgColor: Theme.Pal.blueTint
                 }
             }
             Column {
@@ -60,7 +60,7 @@ Item {
                     width: parent.width
                     wrapMode: Text.Wrap
                     text: "Telegram на этом компьютере работает быстро без VPN: фото, видео и сообщения грузятся как обычно. Это отдельная функция — она не связана с VPN и подпиской и доступна всем бесплатно."
-                    color: Theme.Palette.muted
+                    color: Theme.Pal.muted
                     font.pixelSize: 13
                 }
                 LinkText {
@@ -92,7 +92,7 @@ Item {
             rightPadding: 12
             wrapMode: Text.Wrap
             text: "Включите переключатель — появится кнопка, которая один раз добавит прокси в Telegram Desktop."
-            color: Theme.Palette.muted
+            color: Theme.Pal.muted
             font.pixelSize: 13
         }
 
@@ -111,7 +111,7 @@ Item {
                     width: parent.width
                     wrapMode: Text.Wrap
                     text: "«Подключить» откроет Telegram — там нажмите «Подключить». Если Telegram не открылся, скопируйте ссылку, отправьте её себе в «Избранное» и нажмите на неё."
-                    color: Theme.Palette.muted
+                    color: Theme.Pal.muted
                     font.pixelSize: 13
                 }
                 Row {
@@ -136,7 +136,7 @@ Item {
                 bottomPadding: 4
                 wrapMode: Text.Wrap
                 text: "Вручную: Настройки → Продвинутые → Тип подключения → Прокси"
-                color: Theme.Palette.muted
+                color: Theme.Pal.muted
                 font.pixelSize: 12
             }
             FormRow { title: "Тип"; T { anchors.verticalCenter: parent.verticalCenter; text: "MTProto" } }
@@ -155,8 +155,8 @@ Item {
                     selectByMouse: true
                     wrapMode: TextEdit.WrapAnywhere
                     text: "dd" + AppModel.tgSecret
-                    color: Theme.Palette.text
-                    selectionColor: Theme.Palette.blue
+                    color: Theme.Pal.text
+                    selectionColor: Theme.Pal.blue
                     font.family: "monospace"
                     font.pixelSize: 12
                     Accessible.role: Accessible.EditableText

@@ -24,6 +24,21 @@ Rectangle {
     Component { id: miniComponent; MiniView {} }
     Component { id: shellComponent; Shell {} }
 
+    // Onboarding fills the window: a strip along the top moves it, and the window buttons sit at
+    // the top right, clear of the screens' own back button.
+    MouseArea {
+        visible: AppModel.onboarding
+        width: parent.width
+        height: 16
+        onPressed: root.Window.window.startSystemMove()
+    }
+    WindowButtons {
+        visible: AppModel.onboarding
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 14
+    }
+
     NamedView {
         anchors.fill: parent
         file: Logic.views.modals

@@ -1,6 +1,6 @@
 import QtQuick
 import Tessaro
-import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
+import Tessaro as Theme // the palette (Pal)
 import Tessaro.Model
 import "vpn_logic.js" as Vpn
 import "model_values.js" as M
@@ -13,7 +13,7 @@ Item {
     property bool small: false
     property bool usable: !!AppModel.currentSub.key
     property string dialState: Vpn.displayedState(M.stateName(AppModel.vpnState), usable)
-    property bool reduce: Theme.Palette.reduceMotion
+    property bool reduce: Theme.Pal.reduceMotion
     // What a click runs; the page and the mini view keep the default.
     property var action: function () { AppModel.toggle() }
 
@@ -28,7 +28,7 @@ Item {
         lineWidth: root.buttonSize * 0.033
         dialState: root.dialState
         reduce: root.reduce
-        colour: root.dialState === "on" ? Theme.Palette.on : root.dialState === "error" ? Theme.Palette.red : Theme.Palette.blue
+        colour: root.dialState === "on" ? Theme.Pal.on : root.dialState === "error" ? Theme.Pal.red : Theme.Pal.blue
     }
 
     PowerButton {

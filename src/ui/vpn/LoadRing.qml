@@ -1,6 +1,6 @@
 import QtQuick
 import Tessaro
-import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
+import Tessaro as Theme // the palette (Pal)
 import QtQuick.Shapes
 
 // The ring around the power button: a track under the progress stroke, the turning connecting arc,
@@ -11,7 +11,7 @@ Item {
     property string dialState: "off"
     property real diameter: 154
     property real lineWidth: 4.4
-    property color colour: Theme.Palette.blue
+    property color colour: Theme.Pal.blue
     property bool reduce: false
 
     readonly property bool connecting: dialState === "connecting"
@@ -44,7 +44,7 @@ Item {
     Shape {
         anchors.fill: parent
         ShapePath {
-            strokeColor: Theme.Palette.line2
+            strokeColor: Theme.Pal.line2
             strokeWidth: root.lineWidth
             fillColor: "transparent"
             PathAngleArc {

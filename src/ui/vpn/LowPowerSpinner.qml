@@ -1,6 +1,6 @@
 import QtQuick
 import Tessaro
-import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
+import Tessaro as Theme // the palette (Pal)
 import QtQuick.Shapes
 
 // A cheap connecting spinner for low-power mode and reduced motion: a turning arc whose length
@@ -9,7 +9,7 @@ Item {
     id: root
 
     property real lineWidth: 4
-    property color colour: Theme.Palette.blue
+    property color colour: Theme.Pal.blue
     property real grow: 0.06
 
     readonly property real radius: (Math.min(width, height) - lineWidth) / 2

@@ -1,6 +1,6 @@
 import QtQuick
 import Tessaro
-import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
+import Tessaro as Theme // the palette (Pal)
 import Tessaro.Model
 import "vpn_logic.js" as Vpn
 import "model_values.js" as M
@@ -27,12 +27,12 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             name: "globe"
             size: 14
-            color: Theme.Palette.muted
+            color: Theme.Pal.muted
         }
         T {
             anchors.verticalCenter: parent.verticalCenter
             text: root.label
-            color: area.containsMouse ? Theme.Palette.text : Theme.Palette.muted
+            color: area.containsMouse ? Theme.Pal.text : Theme.Pal.muted
             font.pixelSize: 13
         }
     }

@@ -1,6 +1,6 @@
 import QtQuick
 import Tessaro
-import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
+import Tessaro as Theme // the palette (Pal)
 import Tessaro.Model
 import "vpn_logic.js" as Vpn
 import "model_values.js" as M
@@ -21,7 +21,7 @@ Column {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
         text: root.offer.message
-        color: Theme.Palette.muted
+        color: Theme.Pal.muted
         font.pixelSize: 13
     }
 

@@ -1,6 +1,6 @@
 import QtQuick
 import Tessaro
-import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
+import Tessaro as Theme // the palette (Pal)
 import Tessaro.Model
 
 // A server's latency, coloured by how usable it is.
@@ -10,6 +10,6 @@ TabularText {
     readonly property var ping: Fmt.pingText(ms, done)
 
     text: ping.text
-    color: Theme.Palette[ping.colour]
+    color: Theme.Pal[ping.colour]
     pixelSize: 12
 }

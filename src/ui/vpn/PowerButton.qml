@@ -1,6 +1,6 @@
 import QtQuick
 import Tessaro
-import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
+import Tessaro as Theme // the palette (Pal)
 import QtQuick.Shapes
 import Tessaro.Model
 
@@ -42,9 +42,9 @@ Item {
         if (dialState === "on")
             return Qt.rgba(0x0A / 255, 0x84 / 255, 1, 0.35 + 0.2 * pulse)
         if (dialState === "connecting")
-            return Theme.Palette.dark ? Qt.rgba(0x1D / 255, 0x4E / 255, 0x8F / 255, 0.3)
+            return Theme.Pal.dark ? Qt.rgba(0x1D / 255, 0x4E / 255, 0x8F / 255, 0.3)
                                 : Qt.rgba(0x6C / 255, 0xB4 / 255, 0xF7 / 255, 0.3)
-        return Qt.rgba(0, 0, 0, Theme.Palette.dark ? 0.4 : 0.14)
+        return Qt.rgba(0, 0, 0, Theme.Pal.dark ? 0.4 : 0.14)
     }
     readonly property real glowRadius: dialState === "on" ? 16 + 6 * pulse : 12
 
@@ -95,9 +95,9 @@ Item {
         Rectangle {
             anchors.fill: parent
             radius: width / 2
-            color: !root.usable ? Theme.Palette.fill
+            color: !root.usable ? Theme.Pal.fill
                                 : root.dialState === "on" ? "#3390EC"
-                                                          : Theme.Palette.dark ? "#2C2C2E" : "#C7C7CC"
+                                                          : Theme.Pal.dark ? "#2C2C2E" : "#C7C7CC"
             Behavior on color { ColorAnimation { duration: 180; easing.type: Easing.OutQuad } }
         }
 
@@ -125,7 +125,7 @@ Item {
             anchors.centerIn: parent
             name: "power"
             size: root.size * 0.35
-            color: root.usable ? "white" : Theme.Palette.faint
+            color: root.usable ? "white" : Theme.Pal.faint
         }
 
         // Pressing dims the button a little.

@@ -1,6 +1,6 @@
 import QtQuick
 import Tessaro
-import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
+import Tessaro as Theme // the palette (Pal)
 import QtQuick.Controls
 import Tessaro.Model
 import "vpn_logic.js" as Vpn
@@ -23,7 +23,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 12
-        color: area.containsMouse ? Theme.Palette.fill : "transparent"
+        color: area.containsMouse ? Theme.Pal.fill : "transparent"
     }
 
     FlagView {
@@ -52,7 +52,7 @@ Item {
                 width: Math.min(implicitWidth, parent.width - (pill.visible ? pill.width + 6 : 0))
                 elide: Text.ElideRight
                 text: root.server.name || ""
-                color: Theme.Palette.text
+                color: Theme.Pal.text
                 font.pixelSize: 14
             }
             Pill {
@@ -60,15 +60,15 @@ Item {
                 anchors.verticalCenter: title.verticalCenter
                 visible: Vpn.recommended(root.server.name || "")
                 text: "Рекомендуется"
-                fg: Theme.Palette.orange
-                bgColor: Qt.rgba(Theme.Palette.orange.r, Theme.Palette.orange.g, Theme.Palette.orange.b, 0.16)
+                fg: Theme.Pal.orange
+                bgColor: Qt.rgba(Theme.Pal.orange.r, Theme.Pal.orange.g, Theme.Pal.orange.b, 0.16)
             }
         }
         T {
             width: parent.width
             elide: Text.ElideRight
             text: root.current ? "Листайте вниз или нажмите — все страны" : (root.server.proto || "")
-            color: Theme.Palette.muted
+            color: Theme.Pal.muted
             font.pixelSize: 12
         }
     }
@@ -89,7 +89,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             visible: root.current
             text: "Все страны"
-            color: Theme.Palette.muted
+            color: Theme.Pal.muted
             font.pixelSize: 12
         }
         Ic {
@@ -97,14 +97,14 @@ Item {
             visible: root.current
             name: "chevronDown"
             size: 14
-            color: Theme.Palette.muted
+            color: Theme.Pal.muted
         }
         Ic {
             anchors.verticalCenter: parent.verticalCenter
             visible: root.chosen && !root.current
             name: "check"
             size: 16
-            color: Theme.Palette.blue
+            color: Theme.Pal.blue
             Accessible.name: "Выбрано"
         }
     }

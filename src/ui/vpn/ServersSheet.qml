@@ -1,6 +1,6 @@
 import QtQuick
 import Tessaro
-import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
+import Tessaro as Theme // the palette (Pal)
 import QtQuick.Controls
 import Tessaro.Model
 import "vpn_logic.js" as Vpn
@@ -23,8 +23,8 @@ Rectangle {
     }
 
     radius: 20
-    color: Theme.Palette.pop
-    border.color: Theme.Palette.edge
+    color: Theme.Pal.pop
+    border.color: Theme.Pal.edge
     border.width: 1
     clip: true
 
@@ -81,7 +81,7 @@ Rectangle {
                 width: parent.width
                 elide: Text.ElideRight
                 text: Vpn.subTitle(root.sub)
-                color: Theme.Palette.text
+                color: Theme.Pal.text
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
             }
@@ -89,7 +89,7 @@ Rectangle {
                 width: parent.width
                 elide: Text.ElideRight
                 text: (root.tick, Vpn.subLine(root.sub, Fmt.leftText))
-                color: Theme.Palette.muted
+                color: Theme.Pal.muted
                 font.pixelSize: 12
             }
         }
@@ -127,8 +127,8 @@ Rectangle {
             padding: 6
             background: Rectangle {
                 radius: 14
-                color: Theme.Palette.pop
-                border.color: Theme.Palette.edge
+                color: Theme.Pal.pop
+                border.color: Theme.Pal.edge
             }
             contentItem: SubsPicker {
                 tick: root.tick
@@ -144,7 +144,7 @@ Rectangle {
         anchors.leftMargin: 12
         anchors.rightMargin: 12
         height: 1
-        color: Theme.Palette.line
+        color: Theme.Pal.line
     }
 
     // Collapsed: the chosen server, which opens the sheet.
@@ -179,7 +179,7 @@ Rectangle {
                 model: 4
                 Shimmer {
                     width: parent.width
-                    still: Theme.Palette.reduceMotion
+                    still: Theme.Pal.reduceMotion
                 }
             }
         }
@@ -188,7 +188,7 @@ Rectangle {
             anchors.centerIn: parent
             visible: AppModel.serversFailed
             text: "Не удалось загрузить серверы — нажмите ⟳"
-            color: Theme.Palette.muted
+            color: Theme.Pal.muted
             font.pixelSize: 13
         }
 

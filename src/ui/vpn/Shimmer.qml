@@ -1,6 +1,6 @@
 import QtQuick
 import Tessaro
-import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
+import Tessaro as Theme // the palette (Pal)
 
 // A placeholder row while the server list loads: grey bars under a moving light band. Still in
 // low-power mode.
@@ -16,12 +16,12 @@ Item {
         anchors.leftMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         spacing: 10
-        Rectangle { width: 28; height: 28; radius: 14; color: Theme.Palette.fill2 }
+        Rectangle { width: 28; height: 28; radius: 14; color: Theme.Pal.fill2 }
         Column {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 6
-            Rectangle { width: 120; height: 10; radius: 5; color: Theme.Palette.fill2 }
-            Rectangle { width: 72; height: 8; radius: 4; color: Theme.Palette.fill }
+            Rectangle { width: 120; height: 10; radius: 5; color: Theme.Pal.fill2 }
+            Rectangle { width: 72; height: 8; radius: 4; color: Theme.Pal.fill }
         }
     }
 
@@ -33,7 +33,7 @@ Item {
         gradient: Gradient {
             orientation: Gradient.Horizontal
             GradientStop { position: 0; color: "transparent" }
-            GradientStop { position: 0.5; color: Theme.Palette.dark ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(1, 1, 1, 0.5) }
+            GradientStop { position: 0.5; color: Theme.Pal.dark ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(1, 1, 1, 0.5) }
             GradientStop { position: 1; color: "transparent" }
         }
         XAnimator on x {

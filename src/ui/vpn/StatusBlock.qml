@@ -1,6 +1,6 @@
 import QtQuick
 import Tessaro
-import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
+import Tessaro as Theme // the palette (Pal)
 import Tessaro.Model
 import "vpn_logic.js" as Vpn
 
@@ -28,7 +28,7 @@ Column {
     T {
         anchors.horizontalCenter: parent.horizontalCenter
         text: root.status.title
-        color: Theme.Palette.text
+        color: Theme.Pal.text
         font.pixelSize: 18
         font.weight: Font.DemiBold
     }
@@ -40,14 +40,14 @@ Column {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
         text: root.status.line
-        color: root.dialState === "error" ? Theme.Palette.red : Theme.Palette.muted
+        color: root.dialState === "error" ? Theme.Pal.red : Theme.Pal.muted
         font.pixelSize: root.dialState === "error" ? 13 : 14
     }
     TabularText {
         anchors.horizontalCenter: parent.horizontalCenter
         visible: root.dialState === "on"
         text: root.status.line
-        color: Theme.Palette.muted
+        color: Theme.Pal.muted
         pixelSize: 14
     }
 

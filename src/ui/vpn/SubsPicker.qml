@@ -1,6 +1,6 @@
 import QtQuick
 import Tessaro
-import Tessaro as Theme // the palette: an unqualified Palette is QtQuick's own type
+import Tessaro as Theme // the palette (Pal)
 import Tessaro.Model
 import "vpn_logic.js" as Vpn
 
@@ -35,7 +35,7 @@ Column {
             Rectangle {
                 anchors.fill: parent
                 radius: 10
-                color: area.containsMouse ? Theme.Palette.fill : "transparent"
+                color: area.containsMouse ? Theme.Pal.fill : "transparent"
             }
             Column {
                 anchors.left: parent.left
@@ -47,14 +47,14 @@ Column {
                     width: parent.width
                     elide: Text.ElideRight
                     text: Vpn.subTitle(row.modelData)
-                    color: Theme.Palette.text
+                    color: Theme.Pal.text
                     font.pixelSize: 14
                 }
                 T {
                     width: parent.width
                     elide: Text.ElideRight
                     text: (root.tick, Vpn.subLine(row.modelData, Fmt.leftText))
-                    color: Theme.Palette.muted
+                    color: Theme.Pal.muted
                     font.pixelSize: 12
                 }
             }
@@ -65,7 +65,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "check"
                 size: 16
-                color: Theme.Palette.blue
+                color: Theme.Pal.blue
                 opacity: row.current ? 1 : 0
             }
             MouseArea {
