@@ -1,6 +1,6 @@
 #pragma once
-// The model's face in QML: AppModel's own properties and enums, and through this extension every
-// action the views call. Actions that end in a message return a QmlTask whose result is "" on
+// The model's face in QML: AppModel's own properties and enums, and beside it the singleton
+// "Actions" with every action the views call. Actions that end in a message return a QmlTask whose result is "" on
 // success; the others return a QmlTask that resolves when the action is done.
 
 #include "model/app_model.h"
@@ -101,13 +101,13 @@ private:
 };
 
 // Declares AppModel, the one instance setUpQml hands over, as the singleton "AppModel" of
-// "Tessaro.Model", extended by ModelSurface.
+// "Tessaro.Model". Its actions are the singleton "Actions" (a ModelSurface): Qt 6.4 does not apply an
+// extension object to a singleton that the compiled views look members up on.
 struct AppModelForeign {
     Q_GADGET
     QML_FOREIGN(tessaro::AppModel)
     QML_NAMED_ELEMENT(AppModel)
     QML_SINGLETON
-    QML_EXTENDED(tessaro::ModelSurface)
 
 public:
     static AppModel *create(QQmlEngine *, QJSEngine *);

@@ -24,6 +24,13 @@ void setUpQml(QQmlEngine &engine, AppModel &model) {
     static const bool registered = [] {
         QCoro::Qml::registerTypes(); // the QmlTask the actions return
         qmlRegisterTypesAndRevisions<AppModelForeign>(kUri, 1);
+        qmlRegisterSingletonType<ModelSurface>(
+            kUri, 1, 0, "Actions", [](QQmlEngine *, QJSEngine *) -> QObject * {
+                auto *surface = new ModelSurface(AppModelForeign::instance);
+                // The model is its parent and deletes it.
+                QJSEngine::setObjectOwnership(surface, QJSEngine::CppOwnership);
+                return surface;
+            });
         qmlRegisterSingletonType<Fmt>(kUri, 1, 0, "Fmt",
                                       [](QQmlEngine *, QJSEngine *) -> QObject * { return new Fmt; });
         return true;

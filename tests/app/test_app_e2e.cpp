@@ -57,7 +57,7 @@ TEST(AppEndToEnd, LinksSwitchTheVpnAndQuittingStopsTheCores) {
     MemoryStore store;
     LocalSub::save(store, {LocalSub{"l", "Local", QStringLiteral("links:") + localLinks(), 1}});
     store.setString("guest", "true");
-    AppModel model(AppModel::Options{&store, std::nullopt, {"tessaro"}, 1.0, nullptr});
+    AppModel model(AppModel::Options{&store, std::nullopt, {"tessaro"}, 1.0});
     Application application(model, {"tessaro"});
     ASSERT_TRUE(application.start());
     ASSERT_NE(application.window(), nullptr);

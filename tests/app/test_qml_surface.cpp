@@ -45,28 +45,28 @@ TEST(QmlSurface, PropertiesEnumsAndPlainActions) {
     auto object = run.make(R"(
         property int state: AppModel.vpnState
         property bool completed: false
-        Component.onCompleted: { AppModel.loadServers(false); completed = true }
+        Component.onCompleted: { Actions.loadServers(false); completed = true }
         property int tab: AppModel.tab
-        property string secret: AppModel.tgSecret
+        property string secret: Actions.tgSecret
         property string server: AppModel.chosenServer
         property int servers: AppModel.servers.length
-        property int modalKind: AppModel.modalKind
+        property int modalKind: Actions.modalKind
         property string modalUrl: AppModel.modalUrl
         property string prompt: AppModel.adminPrompt
-        property int commands: AppModel.commands.length
-        property string site: AppModel.siteHost
+        property int commands: Actions.commands.length
+        property string site: Actions.siteHost
         property string bytes: Fmt.bytesText(1536, false)
         property string plural: Fmt.plural(22, "день", "дня", "дней")
         property string ping: Fmt.pingText(120, true).colour
-        property var key: AppModel.parseKeyInput("  vless://00000000-0000-4000-8000-000000000001@192.0.2.1:443#A  ")
-        property var notKey: AppModel.parseKeyInput("hello")
-        property string qr: AppModel.qrSource("vless://x#y")
+        property var key: Actions.parseKeyInput("  vless://00000000-0000-4000-8000-000000000001@192.0.2.1:443#A  ")
+        property var notKey: Actions.parseKeyInput("hello")
+        property string qr: Actions.qrSource("vless://x#y")
         // Lower-case enum keys cannot be read through a type name in QML: views use the numbers.
-        function openQr(url) { AppModel.setModal(0, url) }
-        function openAddKey() { AppModel.setModal(1) }
-        function close() { AppModel.clearModal() }
+        function openQr(url) { Actions.setModal(0, url) }
+        function openAddKey() { Actions.setModal(1) }
+        function close() { Actions.clearModal() }
         function mini() { AppModel.view = 1 }
-        function run(id) { return AppModel.runCommand(id) }
+        function run(id) { return Actions.runCommand(id) }
     )");
     ASSERT_TRUE(object);
     EXPECT_TRUE(object->property("completed").toBool()) << "actions callable while objects are made";
@@ -112,10 +112,10 @@ TEST(QmlSurface, ActionsAreAwaitedWithTheirMessages) {
         property var messages: ({})
         property bool toggled: false
         function go() {
-            AppModel.addKey("not a key at all").then(function (m) { messages = Object.assign({}, messages, {bad: m}) })
-            AppModel.addSite("example.com").then(function (m) { messages = Object.assign({}, messages, {site: m}) })
-            AppModel.addSite("").then(function (m) { messages = Object.assign({}, messages, {empty: m}) })
-            AppModel.toggle().then(function () { toggled = true })
+            Actions.addKey("not a key at all").then(function (m) { messages = Object.assign({}, messages, {bad: m}) })
+            Actions.addSite("example.com").then(function (m) { messages = Object.assign({}, messages, {site: m}) })
+            Actions.addSite("").then(function (m) { messages = Object.assign({}, messages, {empty: m}) })
+            Actions.toggle().then(function () { toggled = true })
         }
     )");
     ASSERT_TRUE(object);
@@ -135,9 +135,9 @@ TEST(QmlSurface, GuestAndSignInCancelKeepTheStep) {
     QmlRun run("introwait");
     ASSERT_TRUE(run.model->link().has_value());
     auto object = run.make(R"(
-        property string url: AppModel.linkURL()
-        function cancel() { AppModel.cancelLink() }
-        function guest() { AppModel.guest() }
+        property string url: Actions.linkURL()
+        function cancel() { Actions.cancelLink() }
+        function guest() { Actions.guest() }
     )");
     ASSERT_TRUE(object);
     EXPECT_EQ(object->property("url").toString(), QStringLiteral("https://example.com/lk?link=482913"));

@@ -59,7 +59,8 @@ public:
 // A GET through the core's SOCKS port; the body, or "" on failure.
 QString getThroughTunnel(const harness::HttpServer &internet) {
     QNetworkAccessManager manager;
-    manager.setProxy(QNetworkProxy(QNetworkProxy::Socks5Proxy, "127.0.0.1", 10808));
+    // The SOCKS inbound takes only the per-start login; the HTTP inbound is open to this machine.
+    manager.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", 10809));
     QNetworkRequest request(
         QUrl(QStringLiteral("http://127.0.0.1:%1/through-the-tunnel").arg(internet.port())));
     request.setTransferTimeout(10000);
@@ -79,9 +80,10 @@ bool socksAnswers() {
     return socket.waitForConnected(1000);
 }
 
-// The running v2ray client of the service run in `folder` (the wrapper replaces itself with it).
-qint64 corePid(const std::string &folder) {
-    const QByteArray marker = QByteArray::fromStdString(folder) + "/data/xray.v2ray.json";
+// The running v2ray client of the service (the wrapper replaces itself with it, reading its adapted
+// copy of the document). The test's private PID namespace holds no other.
+qint64 corePid() {
+    const QByteArray marker = ".as-xray.json";
     QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         const QString dir = it.next();
@@ -139,12 +141,12 @@ TEST_F(EndToEnd, ThroughTheModel) {
         ASSERT_TRUE(waitFor(
             [&] {
                 return harness::call({{"cmd", "status"}})["respawns"] == crash && socksAnswers() &&
-                       (pid = corePid(service.folder())) > 0;
+                       (pid = corePid()) > 0;
             },
             20000))
             << crash;
         ::kill(pid_t(pid), SIGKILL);
-        ASSERT_TRUE(waitFor([&] { return corePid(service.folder()) != pid; }, 15000)) << crash;
+        ASSERT_TRUE(waitFor([&] { return corePid() != pid; }, 15000)) << crash;
     }
     ASSERT_TRUE(waitFor([&] { return model->vpnState() == State::error; }, 20000));
     EXPECT_TRUE(model->vpnError().startsWith(QStringLiteral("VPN остановился (xray). ")))

@@ -165,6 +165,8 @@ ServiceRun::ServiceRun(ServiceOptions options) {
     // Like the installed folder: everyone may enter it; the socket's own mode decides who connects.
     fs::permissions(folder_, static_cast<fs::perms>(0755));
     currentSocket = folder_ + "/run/svc.sock";
+    // The application's client in this test process finds the service there.
+    ::setenv("TESSARO_SVC_SOCKET", currentSocket.c_str(), 1);
     fs::copy_file(SVC_BINARY, folder_ + "/tessaro-svc");
     if (!options.xray.empty()) fs::copy_file(options.xray, folder_ + "/xray");
     if (!options.singbox.empty()) fs::copy_file(options.singbox, folder_ + "/sing-box");

@@ -89,8 +89,6 @@ TestCase {
         return [{ tag: "greeting", step: 1 }, { tag: "account question", step: 2 }, { tag: "sign-in", step: 3 }];
     }
     function test_guest_button_closes_onboarding_from_every_screen(data) {
-        if (typeof AppModel.guest !== "function")
-            skip("the model's actions are not reachable from QML in this engine");
         const view = showIntro(data.step);
         mouseClick(onScreen(view, "guestButton"));
         compare(AppModel.onboarding, false);

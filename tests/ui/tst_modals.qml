@@ -16,7 +16,7 @@ TestCase {
     readonly property var kinds: ({ qr: 0, addKey: 1, tgHow: 2, offerAutostart: 3, offerHelp: 4,
                                     askAccount: 5, uninstall: 6, logout: 7, runningApps: 8 })
     // Reading the surface in a binding makes its actions reachable from functions too.
-    readonly property int modalKind: AppModel.modalKind
+    readonly property int modalKind: Actions.modalKind
 
     Component {
         id: modalsComponent
@@ -29,19 +29,11 @@ TestCase {
         modals = createTemporaryObject(modalsComponent, testCase);
     }
     function cleanup() {
-        if (surfaceReachable())
-            AppModel.clearModal();
+        Actions.clearModal();
     }
 
-    // The model's actions come from an extension of its QML type; where the engine does not show
-    // them, the dialogs cannot work at all and these tests say so instead of failing one by one.
-    function surfaceReachable() {
-        return typeof AppModel.setModal === "function";
-    }
     function open(kind) {
-        if (!surfaceReachable())
-            skip("the model's actions are not reachable from QML in this engine");
-        AppModel.setModal(kinds[kind], "");
+        Actions.setModal(kinds[kind], "");
         compare(AppModel.modal, kind);
         waitForRendering(modals);
     }
@@ -62,8 +54,8 @@ TestCase {
     }
     function test_add_sheet_takes_a_key_from_the_clipboard(data) {
         open("addKey");
-        AppModel.clearModal();
-        AppModel.copyText(data.clip);
+        Actions.clearModal();
+        Actions.copyText(data.clip);
         open("addKey");
         const field = child("keyField");
         compare(field.text, data.field);
@@ -74,8 +66,8 @@ TestCase {
 
     function test_paste_button_fills_the_field_on_demand() {
         open("addKey");
-        AppModel.clearModal();
-        AppModel.copyText("hello, world");
+        Actions.clearModal();
+        Actions.copyText("hello, world");
         open("addKey");
         mouseClick(child("pasteButton"));
         compare(child("keyField").text, "hello, world");
@@ -115,7 +107,7 @@ TestCase {
             verify(!remove.enabled);
             tryCompare(remove, "text", "Да, удалить", 5000);
             verify(remove.enabled);
-            AppModel.clearModal();
+            Actions.clearModal();
             waitForRendering(modals);
         }
     }

@@ -71,14 +71,12 @@ TestCase {
 
     // The commands the menu shows follow the model's state live.
     function test_menu_commands_follow_the_model() {
-        if (AppModel.commands === undefined)
-            skip("the model's command list is not reachable from QML in this build");
         const byId = () => {
             const out = {};
-            for (const c of AppModel.commands) out[c.id] = c;
+            for (const c of Actions.commands) out[c.id] = c;
             return out;
         };
-        verify(AppModel.commands.length >= 12);
+        verify(Actions.commands.length >= 12);
         compare(byId().view.title, "Свернуть в квадратик");
         AppModel.view = M.views.mini;
         compare(byId().view.title, "Развернуть окно");

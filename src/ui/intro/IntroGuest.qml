@@ -25,7 +25,7 @@ Column {
         implicitWidth: label.implicitWidth + 20
         implicitHeight: 30
         pressedScale: 0.96
-        onClicked: AppModel.guest()
+        onClicked: Actions.guest()
         T {
             id: label
             anchors.fill: parent

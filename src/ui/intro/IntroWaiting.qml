@@ -12,7 +12,7 @@ Item {
         objectName: "backButton"
         x: 20
         y: 20
-        onClicked: AppModel.cancelLink()
+        onClicked: Actions.cancelLink()
     }
 
     Column {
@@ -63,7 +63,7 @@ Item {
             kind: "secondary"
             icon: "link"
             text: "Открыть сайт ещё раз"
-            onClicked: AppModel.openLink(AppModel.linkURL())
+            onClicked: Actions.openLink(Actions.linkURL())
         }
     }
 }

@@ -18,8 +18,8 @@ FocusScope {
     implicitHeight: column.implicitHeight
 
     Component.onCompleted: {
-        const clip = AppModel.clipboardText().trim();
-        if (clip !== "" && AppModel.parseKeyInput(clip) !== null) {
+        const clip = Actions.clipboardText().trim();
+        if (clip !== "" && Actions.parseKeyInput(clip) !== null) {
             field.text = clip;
             fromClip = true;
         }
@@ -31,7 +31,7 @@ FocusScope {
             return;
         busy = true;
         error = "";
-        AppModel.addKey(field.text).then(function (message) {
+        Actions.addKey(field.text).then(function (message) {
             if (message) {
                 root.error = message;
                 root.busy = false;
@@ -114,7 +114,7 @@ FocusScope {
                 text: "Вставить из буфера"
                 enabled: !root.busy
                 onClicked: {
-                    field.text = AppModel.clipboardText().trim();
+                    field.text = Actions.clipboardText().trim();
                     field.forceActiveFocus();
                 }
             }

@@ -25,7 +25,7 @@ ModalPanel {
             title: "Что-то не работает?",
             message: "Наша поддержка всегда готова помочь!",
             buttons: [
-                { text: "Написать в поддержку", kind: "primary", run: () => AppModel.openSupport() },
+                { text: "Написать в поддержку", kind: "primary", run: () => Actions.openSupport() },
                 { text: "Всё в порядке", kind: "secondary" }
             ]
         },
@@ -42,7 +42,7 @@ ModalPanel {
             title: "Выйти из аккаунта?",
             message: "VPN на этом компьютере отключится, пока вы снова не войдёте. Подписка останется в аккаунте.",
             buttons: [
-                { text: "Выйти", kind: "danger", run: () => AppModel.logout() },
+                { text: "Выйти", kind: "danger", run: () => Actions.logout() },
                 { text: "Отмена", kind: "secondary" }
             ]
         }

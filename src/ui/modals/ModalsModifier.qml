@@ -23,7 +23,7 @@ FocusScope {
     // Closes the dialog opened as `identity`, unless another one has replaced it meanwhile.
     function close(identity) {
         if (AppModel.modal === identity)
-            AppModel.clearModal();
+            Actions.clearModal();
     }
 
     // Every new modal gets a fresh dialog, also when one sheet replaces another of the same kind.

@@ -39,7 +39,7 @@ Item {
                 anchors.centerIn: parent
                 width: parent.width - 24
                 height: width
-                source: root.url !== "" ? AppModel.qrSource(root.url) : ""
+                source: root.url !== "" ? Actions.qrSource(root.url) : ""
                 smooth: false
                 mipmap: false
                 fillMode: Image.PreserveAspectFit
@@ -59,7 +59,7 @@ Item {
                 icon: "copy"
                 text: "Скопировать ссылку"
                 onClicked: {
-                    AppModel.copyText(root.url);
+                    Actions.copyText(root.url);
                     AppModel.toast("Скопировано");
                 }
             }

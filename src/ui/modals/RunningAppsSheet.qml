@@ -22,7 +22,7 @@ FocusScope {
     implicitHeight: Math.min(maxHeight, column.implicitHeight)
 
     Component.onCompleted: {
-        apps = AppModel.runningApps();
+        apps = Actions.runningApps();
         search.forceActiveFocus();
     }
 
@@ -37,7 +37,7 @@ FocusScope {
     }
 
     function add() {
-        AppModel.addApps(Object.keys(picked));
+        Actions.addApps(Object.keys(picked));
         done();
     }
 

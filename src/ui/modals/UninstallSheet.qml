@@ -19,7 +19,7 @@ Item {
         if (secondsLeft > 0 || busy)
             return;
         busy = true;
-        AppModel.uninstall().then(function () {
+        Actions.uninstall().then(function () {
             root.busy = false;
         });
     }

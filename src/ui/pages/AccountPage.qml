@@ -22,7 +22,7 @@ Item {
         const mine = ++generation
         orders = null
         failed = false
-        AppModel.history().then(function (result) {
+        Actions.history().then(function (result) {
             if (mine !== page.generation)
                 return
             if (result.error)
@@ -162,7 +162,7 @@ Item {
                     parent: supportRow
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: AppModel.openSupport()
+                    onClicked: Actions.openSupport()
                 }
             }
             Item {
@@ -179,8 +179,8 @@ Item {
                 LinkText {
                     x: 14
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "Сайт " + AppModel.siteHost
-                    onActivated: AppModel.openSite()
+                    text: "Сайт " + Actions.siteHost
+                    onActivated: Actions.openSite()
                 }
             }
         }
@@ -194,7 +194,7 @@ Item {
                 kind: "secondary"
                 icon: "logout"
                 text: "Выйти из аккаунта"
-                onClicked: AppModel.setModal(M.modals.logout)
+                onClicked: Actions.setModal(M.modals.logout)
             }
         }
     }

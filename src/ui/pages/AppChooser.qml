@@ -23,7 +23,7 @@ Popup {
     anchors.centerIn: Overlay.overlay
 
     onAboutToShow: {
-        apps = AppModel.installedApps()
+        apps = Actions.installedApps()
         picked = {}
         filter = ""
         search.text = ""

@@ -18,7 +18,7 @@ Item {
     property var installed: ({})
     function loadInstalled() {
         const byName = {}
-        for (const app of AppModel.installedApps())
+        for (const app of Actions.installedApps())
             byName[app.executable] = app
         installed = byName
     }
@@ -29,7 +29,7 @@ Item {
 
     function submitSite() {
         const text = siteField.text
-        AppModel.addSite(text).then(function (message) {
+        Actions.addSite(text).then(function (message) {
             if (message) {
                 page.siteError = message
             } else {
@@ -41,16 +41,16 @@ Item {
 
     // Checks for a newer version and installs it at once; the button shows how far it got.
     property bool checking: false
-    readonly property string updateStatus: checking ? (AppModel.updateProgress || "Проверяем…") : ""
+    readonly property string updateStatus: checking ? (Actions.updateProgress || "Проверяем…") : ""
     function checkUpdates() {
         checking = true
-        AppModel.checkUpdate().then(function () {
+        Actions.checkUpdate().then(function () {
             if (!AppModel.update.version) {
                 AppModel.toast("У вас последняя версия")
                 page.checking = false
                 return
             }
-            AppModel.installUpdate().then(function (message) {
+            Actions.installUpdate().then(function (message) {
                 if (message)
                     AppModel.toast(message)
                 page.checking = false
@@ -98,7 +98,7 @@ Item {
                     required property int index
                     readonly property var entry: page.installed[modelData]
                     divider: index > 0
-                    title: AppModel.appName(modelData)
+                    title: Actions.appName(modelData)
                     leading: ProgramIcon {
                         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                         icon: appRow.entry ? appRow.entry.icon : ""
@@ -108,7 +108,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         icon: "trash"
                         help: "Убрать из списка"
-                        onClicked: AppModel.remove(appRow.modelData)
+                        onClicked: Actions.remove(appRow.modelData)
                     }
                     MouseArea {
                         parent: appRow
@@ -121,7 +121,7 @@ Item {
                         id: appMenu
                         MenuItem {
                             text: "Убрать из списка"
-                            onTriggered: AppModel.remove(appRow.modelData)
+                            onTriggered: Actions.remove(appRow.modelData)
                         }
                     }
                 }
@@ -143,7 +143,7 @@ Item {
                     small: true
                     icon: "square.grid.2x2"
                     text: "Выбрать из запущенных…"
-                    onClicked: AppModel.setModal(M.modals.runningApps)
+                    onClicked: Actions.setModal(M.modals.runningApps)
                 }
                 PcButton {
                     kind: "secondary"
@@ -166,8 +166,8 @@ Item {
                             model: Pages.oftenAdded
                             MenuItem {
                                 required property string modelData
-                                text: AppModel.appName(modelData)
-                                onTriggered: AppModel.addApps([modelData])
+                                text: Actions.appName(modelData)
+                                onTriggered: Actions.addApps([modelData])
                             }
                         }
                     }
@@ -192,7 +192,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         icon: "trash"
                         help: "Убрать из списка"
-                        onClicked: AppModel.removeSite(siteRow.modelData)
+                        onClicked: Actions.removeSite(siteRow.modelData)
                     }
                 }
             }
@@ -307,7 +307,7 @@ Item {
                     kind: "danger"
                     small: true
                     text: "Удалить приложение"
-                    onClicked: AppModel.setModal(M.modals.uninstall)
+                    onClicked: Actions.setModal(M.modals.uninstall)
                 }
             }
         }
@@ -315,6 +315,6 @@ Item {
 
     AppChooser {
         id: chooser
-        onChosen: function (executables) { AppModel.addApps(executables) }
+        onChosen: function (executables) { Actions.addApps(executables) }
     }
 }

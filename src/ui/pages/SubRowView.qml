@@ -40,7 +40,7 @@ FormRow {
         kind: "subtle"
         small: true
         text: "Использовать"
-        onClicked: AppModel.selectSub(root.sub.key)
+        onClicked: Actions.selectSub(root.sub.key)
     }
     IconButton {
         anchors.verticalCenter: parent.verticalCenter
@@ -65,7 +65,7 @@ FormRow {
             visible: enabled
             height: visible ? implicitHeight : 0
             onTriggered: {
-                AppModel.copyText(root.sub.sub)
+                Actions.copyText(root.sub.sub)
                 AppModel.toast("Скопировано")
             }
         }
@@ -74,7 +74,7 @@ FormRow {
             enabled: root.menuItems.qr
             visible: enabled
             height: visible ? implicitHeight : 0
-            onTriggered: AppModel.setModal(M.modals.qr, root.sub.sub)
+            onTriggered: Actions.setModal(M.modals.qr, root.sub.sub)
         }
         MenuSeparator {
             visible: root.menuItems.remove
@@ -86,7 +86,7 @@ FormRow {
             visible: enabled
             height: visible ? implicitHeight : 0
             palette.windowText: Theme.Pal.red
-            onTriggered: AppModel.deleteLocal(root.sub.key.substring("LOCAL:".length))
+            onTriggered: Actions.deleteLocal(root.sub.key.substring("LOCAL:".length))
         }
     }
 }

@@ -22,10 +22,10 @@ Item {
 
     function buy(plan) {
         if (!signedIn) {
-            AppModel.setModal(M.modals.askAccount)
+            Actions.setModal(M.modals.askAccount)
             return
         }
-        AppModel.webURL("/plans/" + plan.key).then(function (url) {
+        Actions.webURL("/plans/" + plan.key).then(function (url) {
             Qt.openUrlExternally(url)
             AppModel.watchPurchase()
         })
@@ -39,7 +39,7 @@ Item {
         ToolButton {
             icon: "key"
             title: "Добавить по ключу"
-            onClicked: AppModel.setModal(M.modals.addKey)
+            onClicked: Actions.setModal(M.modals.addKey)
         }
     }
 

@@ -9,7 +9,7 @@ import "../vpn/model_values.js" as M
 Item {
     id: page
 
-    readonly property string link: Pages.proxyLink(AppModel.tgSecret)
+    readonly property string link: Pages.proxyLink(Actions.tgSecret)
 
     FormHead {
         id: head
@@ -65,7 +65,7 @@ Item {
                 }
                 LinkText {
                     text: "Как это работает и почему это безопасно"
-                    onActivated: AppModel.setModal(M.modals.tgHow)
+                    onActivated: Actions.setModal(M.modals.tgHow)
                 }
             }
         }
@@ -154,7 +154,7 @@ Item {
                     readOnly: true
                     selectByMouse: true
                     wrapMode: TextEdit.WrapAnywhere
-                    text: "dd" + AppModel.tgSecret
+                    text: "dd" + Actions.tgSecret
                     color: Theme.Pal.text
                     selectionColor: Theme.Pal.blue
                     font.family: "monospace"

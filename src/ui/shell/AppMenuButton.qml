@@ -34,7 +34,7 @@ IconButton {
             Accessible.role: Accessible.PopupMenu
             Accessible.name: "Меню"
             Repeater {
-                model: popup.visible ? Logic.menuEntries(AppModel.commands || []) : []
+                model: popup.visible ? Logic.menuEntries(Actions.commands || []) : []
                 Loader {
                     required property var modelData
                     width: popup.availableWidth
@@ -63,7 +63,7 @@ IconButton {
             Accessible.role: Accessible.MenuItem
             onClicked: {
                 popup.close();
-                AppModel.runCommand(entry.id);
+                Actions.runCommand(entry.id);
             }
             Rectangle {
                 anchors.fill: parent

@@ -20,11 +20,11 @@ Rectangle {
     onVisibleChanged: if (!visible) { status = ""; installing = false; }
 
     Connections {
-        target: AppModel
+        target: Actions
         enabled: root.installing
         function onUpdateProgressChanged() {
-            if (AppModel.updateProgress !== "")
-                root.status = AppModel.updateProgress;
+            if (Actions.updateProgress !== "")
+                root.status = Actions.updateProgress;
         }
     }
 
@@ -62,7 +62,7 @@ Rectangle {
             onClicked: {
                 root.status = "Скачиваем…";
                 root.installing = true;
-                AppModel.installUpdate().then(function (message) {
+                Actions.installUpdate().then(function (message) {
                     root.installing = false;
                     if (message !== "") {
                         AppModel.toast(message);
@@ -76,7 +76,7 @@ Rectangle {
             icon: "close"
             size: 28
             help: "Закрыть"
-            onClicked: AppModel.clearUpdate()
+            onClicked: Actions.clearUpdate()
         }
     }
 }

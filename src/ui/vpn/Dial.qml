@@ -15,7 +15,7 @@ Item {
     property string dialState: Vpn.displayedState(M.stateName(AppModel.vpnState), usable)
     property bool reduce: Theme.Pal.reduceMotion
     // What a click runs; the page and the mini view keep the default.
-    property var action: function () { AppModel.toggle() }
+    property var action: function () { Actions.toggle() }
 
     readonly property real buttonSize: small ? 95 : 132
 

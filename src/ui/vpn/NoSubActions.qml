@@ -34,7 +34,7 @@ Column {
             if (root.signedIn)
                 AppModel.tab = M.tabs.subs
             else
-                AppModel.setModal(M.modals.askAccount)
+                Actions.setModal(M.modals.askAccount)
         }
     }
 
@@ -43,6 +43,6 @@ Column {
         kind: "secondary"
         icon: "key"
         text: "Добавить по ключу"
-        onClicked: AppModel.setModal(M.modals.addKey)
+        onClicked: Actions.setModal(M.modals.addKey)
     }
 }

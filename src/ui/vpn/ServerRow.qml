@@ -132,7 +132,7 @@ Item {
         }
         MenuItem {
             text: "Обновить список серверов"
-            onTriggered: AppModel.loadServers(true)
+            onTriggered: Actions.loadServers(true)
         }
     }
 }

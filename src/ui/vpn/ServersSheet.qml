@@ -47,7 +47,7 @@ Rectangle {
     readonly property bool loading: AppModel.servers.length === 0 && !AppModel.serversFailed
 
     function choose(server) {
-        AppModel.chooseServer(server.name).then(function () { closeLater.restart() })
+        Actions.chooseServer(server.name).then(function () { closeLater.restart() })
     }
     Timer {
         id: closeLater
@@ -111,7 +111,7 @@ Rectangle {
             IconButton {
                 icon: "refresh"
                 help: "Обновить список серверов"
-                onClicked: AppModel.loadServers(true)
+                onClicked: Actions.loadServers(true)
             }
             IconButton {
                 icon: "settings"

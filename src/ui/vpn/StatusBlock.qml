@@ -64,14 +64,14 @@ Column {
             small: true
             icon: "arrow.clockwise"
             text: "Установить помощника"
-            onClicked: AppModel.installHelper()
+            onClicked: Actions.installHelper()
         }
         PcButton {
             kind: "secondary"
             small: true
             icon: "bubble.left"
             text: "Написать в поддержку"
-            onClicked: AppModel.openSupport()
+            onClicked: Actions.openSupport()
         }
     }
 }

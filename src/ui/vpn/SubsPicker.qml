@@ -28,7 +28,7 @@ Column {
             Accessible.onPressAction: row.pick()
 
             function pick() {
-                AppModel.selectSub(modelData.key)
+                Actions.selectSub(modelData.key)
                 root.done()
             }
 

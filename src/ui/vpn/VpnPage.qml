@@ -12,12 +12,12 @@ Item {
     readonly property bool hasSub: !!AppModel.currentSub.key
     readonly property string shown: Vpn.displayedState(M.stateName(AppModel.vpnState), hasSub)
 
-    Component.onCompleted: AppModel.loadServers(false)
-    onVisibleChanged: if (visible) AppModel.loadServers(false)
+    Component.onCompleted: Actions.loadServers(false)
+    onVisibleChanged: if (visible) Actions.loadServers(false)
 
     // The wheel and Escape act only while this page is what the user sees.
     readonly property bool watching: visible && AppModel.tab === M.tabs.vpn
-                                     && AppModel.view === M.views.full && AppModel.modalKind === M.modals.none && hasSub
+                                     && AppModel.view === M.views.full && Actions.modalKind === M.modals.none && hasSub
 
     property real sheetChangedMs: -1e15
     property var gesture: Vpn.newGesture()
@@ -66,7 +66,7 @@ Item {
         icon: "plus"
         title: "Добавить"
         help: "Добавить подписку по ключу или ссылке"
-        onClicked: AppModel.setModal(M.modals.addKey)
+        onClicked: Actions.setModal(M.modals.addKey)
     }
 
     ServersSheet {
