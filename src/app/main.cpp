@@ -12,6 +12,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <cstdio>
+
 #ifdef TESSARO_HAS_UI
 #include <QtQml/qqmlextensionplugin.h>
 Q_IMPORT_QML_PLUGIN(TessaroPlugin)
@@ -21,6 +23,10 @@ int main(int argc, char **argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
+    if (arguments.contains(QStringLiteral("--version"))) {
+        std::printf("Tessaro %s\n", TESSARO_APP_VERSION);
+        return 0;
+    }
     const bool demo = arguments.contains(QStringLiteral("--demo"));
     const bool snapping = arguments.contains(QStringLiteral("--snap-mini")) ||
                           arguments.contains(QStringLiteral("--kinemo-snap"));

@@ -122,14 +122,15 @@ void ModelSurface::guest() {
 }
 
 QCoro::QmlTask ModelSurface::history() {
-    return []() -> QCoro::Task<QVariantMap> {
-        const auto orders = co_await API::history();
+    // Demonstration scenes never reach the website.
+    return [](bool demo) -> QCoro::Task<QVariantMap> {
+        const auto orders = demo ? ApiResult<QList<Order>>(demoOrders()) : co_await API::history();
         if (!orders) co_return QVariantMap{{"orders", QVariantList()}, {"error", orders.error().text()}};
         QVariantList list;
         for (const auto &order : *orders)
             list << order.toJson().toVariantMap();
         co_return QVariantMap{{"orders", list}, {"error", QString()}};
-    }();
+    }(model_.isDemo());
 }
 
 QCoro::QmlTask ModelSurface::webURL(const QString &next) {
@@ -196,7 +197,10 @@ void ModelSurface::clearUpdate() {
 }
 
 QCoro::QmlTask ModelSurface::checkUpdate() {
-    return [](AppModel *model) -> QCoro::Task<> { model->setUpdate(co_await Updater::check()); }(&model_);
+    return [](AppModel *model) -> QCoro::Task<> {
+        if (model->isDemo()) co_return; // demonstration scenes never reach the website
+        model->setUpdate(co_await Updater::check());
+    }(&model_);
 }
 
 QCoro::QmlTask ModelSurface::installUpdate() {

@@ -53,6 +53,9 @@ QString errorText(const ConnectError &error);
 // How long `loadMe` waits before attempt `attempt + 1`.
 std::chrono::seconds accountRetryDelay(int attempt);
 
+// The purchase history the demonstration scenes show in place of the backend's.
+QList<Order> demoOrders();
+
 // The subscription-list signature that tells whether an account's subscriptions changed.
 QString subsSignature(const QList<Sub> &subs);
 

@@ -131,4 +131,14 @@ void AppModel::demo(const QString &requested) {
     }
 }
 
+QList<Order> demoOrders() {
+    const double day = 24 * 3600 * 1000.0;
+    const double now = double(QDateTime::currentMSecsSinceEpoch());
+    return {
+        Order{"d1", now - 3 * day, "Год", 699, "sbp", "paid", std::nullopt},
+        Order{"d2", now - 40 * day, "Месяц", 349.99, "card", "pending", QStringLiteral("X")},
+        Order{"d3", now - 400 * day, "2 недели", 99, "stars", "issue_failed", std::nullopt},
+    };
+}
+
 } // namespace tessaro
