@@ -27,7 +27,7 @@ inline QAccessibleInterface *findAccessible(QQuickWindow *window, QAccessible::R
 inline QAccessibleInterface *awaitAccessible(QQuickWindow *window, QAccessible::Role role,
                                              const QString &name, int ms = 10000) {
     QAccessibleInterface *found = nullptr;
-    QTest::qWaitFor([&] { return (found = findAccessible(window, role, name)) != nullptr; }, ms);
+    (void)QTest::qWaitFor([&] { return (found = findAccessible(window, role, name)) != nullptr; }, ms);
     return found;
 }
 

@@ -56,9 +56,15 @@ QString localLinks() {
     return lines.join('\n');
 }
 
-// The Xray document the service last wrote.
-QString xrayDocument(const harness::ServiceRun &service) {
-    return QString::fromStdString(harness::readText(service.folder() + "/data/xray.json"));
+// The server address of the proxy outbound in the Xray document the service last wrote ("" when none).
+QString proxyAddress(const harness::ServiceRun &service) {
+    const auto document =
+        harness::Json::parse(harness::readText(service.folder() + "/data/xray.json"), nullptr, false);
+    if (!document.is_object() || !document.contains("outbounds")) return {};
+    for (const auto &outbound : document["outbounds"])
+        if (outbound.value("tag", "") == "proxy")
+            return QString::fromStdString(outbound["settings"]["vnext"][0].value("address", ""));
+    return {};
 }
 
 Answer jsonAnswer(const QJsonObject &body) {
@@ -141,14 +147,16 @@ TEST(AppEndToEnd, PowerButtonAndServerRowSteerTheServiceThroughAccessibility) {
     EXPECT_NE(awaitAccessible(window, QAccessible::Button, QStringLiteral("Отключить VPN")), nullptr);
 
     // Whichever server the first start took, the row of the other one moves the tunnel there.
-    const bool firstOnS1 = xrayDocument(service).contains(serverHost(1));
-    const int other = firstOnS1 ? 2 : 1;
-    ASSERT_TRUE(firstOnS1 || xrayDocument(service).contains(serverHost(2)))
-        << xrayDocument(service).toStdString();
+    const QString first = proxyAddress(service);
+    ASSERT_TRUE(first == serverHost(1) || first == serverHost(2)) << first.toStdString();
+    const int other = first == serverHost(1) ? 2 : 1;
     model.setSheetOpen(true);
     ASSERT_TRUE(pressButton(window, QStringLiteral("S%1").arg(other)));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return model.chosenServerName() == QStringLiteral("S%1").arg(other); }, 10000));
+    // Choosing while connected moves the running tunnel.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return proxyAddress(service) == serverHost(other) && model.vpnState() == State::on; }, 30000))
+        << model.vpnError().toStdString();
+    EXPECT_EQ(model.chosenServerName(), QStringLiteral("S%1").arg(other));
 
     ASSERT_TRUE(pressButton(window, QStringLiteral("Отключить VPN")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.vpnState() == State::off; }, 15000));
@@ -157,9 +165,7 @@ TEST(AppEndToEnd, PowerButtonAndServerRowSteerTheServiceThroughAccessibility) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.vpnState() == State::on; }, 30000))
         << model.vpnError().toStdString();
     EXPECT_TRUE(tunnelRunning());
-    const QString document = xrayDocument(service);
-    EXPECT_TRUE(document.contains(serverHost(other))) << document.toStdString();
-    EXPECT_FALSE(document.contains(serverHost(3 - other))) << document.toStdString();
+    EXPECT_EQ(proxyAddress(service), serverHost(other));
 
     model.terminate();
     EXPECT_TRUE(harness::waitUntil([&] { return service.cores().empty(); }, std::chrono::seconds(10)));
