@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -194,6 +195,10 @@ TEST(AppEndToEnd, BrowserSignInEndsOnboardingWithTheAccountInTheSidebar) {
     }
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", bin.path().toUtf8() + ':' + path);
+    const auto restore = qScopeGuard([&] {
+        qputenv("PATH", path);
+        setWebOrigin("http://127.0.0.1:" + std::to_string(refusedPort()));
+    });
 
     MemoryStore store;
     AppModel model(AppModel::Options{&store, std::nullopt, {"tessaro"}, 1.0});
@@ -204,9 +209,9 @@ TEST(AppEndToEnd, BrowserSignInEndsOnboardingWithTheAccountInTheSidebar) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     ASSERT_TRUE(model.onboarding());
 
-    // Greeting, then "I have an account", then the website.
-    model.setProperty("introStep", 3);
-    ASSERT_TRUE(pressButton(window, QStringLiteral("Войти через сайт")));
+    // The greeting, "I have an account", then the website.
+    for (const char *button : {"Начать", "Да, войти в аккаунт", "Войти через сайт"})
+        ASSERT_TRUE(pressButton(window, QString::fromUtf8(button))) << button;
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(opened); }, 10000));
     QTest::qWait(200); // the stand-in may still be writing
     QFile record(opened);
@@ -223,6 +228,5 @@ TEST(AppEndToEnd, BrowserSignInEndsOnboardingWithTheAccountInTheSidebar) {
     EXPECT_EQ(QUrlQuery(QString::fromStdString(polls.back().query)).queryItemValue(QStringLiteral("secret")),
               QStringLiteral("s3cret"));
 
-    qputenv("PATH", path);
     model.terminate();
 }
