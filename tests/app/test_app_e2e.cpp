@@ -212,11 +212,15 @@ TEST(AppEndToEnd, BrowserSignInEndsOnboardingWithTheAccountInTheSidebar) {
     // The greeting, "I have an account", then the website.
     for (const char *button : {"Начать", "Да, войти в аккаунт", "Войти через сайт"})
         ASSERT_TRUE(pressButton(window, QString::fromUtf8(button))) << button;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(opened); }, 10000));
-    QTest::qWait(200); // the stand-in may still be writing
-    QFile record(opened);
-    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(record.readAll()).trimmed(), origin + "/lk?link=Ab12");
+    // One whole line once the stand-in is done writing.
+    QString address;
+    const auto read = [&] {
+        QFile record(opened);
+        address = record.open(QIODevice::ReadOnly) ? QString::fromUtf8(record.readAll()) : QString();
+        return address.endsWith('\n');
+    };
+    ASSERT_TRUE(QTest::qWaitFor(read, 10000));
+    EXPECT_EQ(address, origin + "/lk?link=Ab12\n");
     EXPECT_TRUE(model.onboarding()) << "waiting for the browser";
 
     // The user confirms on the website; the next poll brings the token.
