@@ -413,6 +413,7 @@ private:
     QList<QDateTime> toggles_;
     std::optional<QString> toastText_;
     quint64 toastGeneration_ = 0;
+    quint64 disconnects_ = 0; // disconnect() calls so far
     std::optional<UpdateInfo> update_;
     QPointer<QTimer> updateTimer_;
     int introStep_ = 1;

@@ -237,6 +237,7 @@ QCoro::Task<std::optional<ConnectError>> AppModel::startTunnel(QString source, S
 }
 
 QCoro::Task<> AppModel::disconnect() {
+    ++disconnects_;
     if (isDemo_) {
         setVpnState(VpnState::off);
         co_return;
@@ -249,7 +250,11 @@ QCoro::Task<> AppModel::disconnect() {
 
 QCoro::Task<> AppModel::reconnectIfOn() {
     if (vpnState_ != VpnState::on) co_return;
+    // The state reads "on" until the service has stopped, so the user may switch off meanwhile:
+    // then the tunnel stays down.
+    const quint64 mine = disconnects_ + 1;
     co_await disconnect();
+    if (disconnects_ != mine) co_return;
     co_await connect();
 }
 

@@ -329,6 +329,20 @@ TEST_F(Connect, TwoProgramsAddedWhileConnectedReconnectOnce) {
     run(model->disconnect());
 }
 
+TEST_F(Connect, SwitchingOffWhileTheServerChangesLeavesTheTunnelDown) {
+    harness::ServiceRun service(serviceWith(withInternet(internet)));
+    Settings{{}, {}, QStringLiteral("S1")}.save(store);
+    ModelRun model(store);
+    run(model->connect());
+    ASSERT_EQ(model->vpnState(), State::on) << model->vpnError().toStdString();
+    // The change is stopping the tunnel (the state still reads "on") when the user switches off.
+    auto change = model->chooseServer(QStringLiteral("S2"));
+    run(model->toggle());
+    run(std::move(change));
+    EXPECT_EQ(model->vpnState(), State::off);
+    EXPECT_FALSE(serviceRunning());
+}
+
 // Puts a stand-in nmcli running `script` first on PATH until the end of the scope.
 class FakeNmcli {
 public:
