@@ -117,7 +117,8 @@ void Application::showWindow() {
 }
 
 bool Application::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == window_ && event->type() == QEvent::KeyPress) {
+    // The type first: comparing with the window casts it, which is wrong while it is being destroyed.
+    if (event->type() == QEvent::KeyPress && watched == window_) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const QString id = commands_.forShortcut(QKeySequence(key->keyCombination()));
         if (!id.isEmpty()) {

@@ -48,12 +48,22 @@ private:
 inline AppGuiEnv *const appGuiEnv =
     static_cast<AppGuiEnv *>(::testing::AddGlobalTestEnvironment(new AppGuiEnv));
 
+// Ends a model as quitting does and lets its tasks finish, so none is left suspended.
+struct ModelEnd {
+    void operator()(AppModel *model) const {
+        model->shutdown();
+        QTest::qWaitFor([&] { return model->pendingTasks() == 0; }, 30000);
+        delete model;
+    }
+};
+using ModelPtr = std::unique_ptr<AppModel, ModelEnd>;
+
 // A model over `store` in demonstration mode (no service, no network) or for real.
-inline std::unique_ptr<AppModel> makeModel(MemoryStore &store, QStringList arguments = {}) {
+inline ModelPtr makeModel(MemoryStore &store, QStringList arguments = {}) {
     AppModel::Options options;
     options.store = &store;
     options.arguments = arguments;
-    return std::make_unique<AppModel>(std::move(options));
+    return ModelPtr(new AppModel(std::move(options)));
 }
 
 } // namespace tessaro::testing

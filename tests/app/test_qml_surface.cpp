@@ -34,7 +34,7 @@ struct QmlRun {
     }
 
     MemoryStore store;
-    std::unique_ptr<AppModel> model;
+    ModelPtr model;
     QQmlEngine engine;
 };
 

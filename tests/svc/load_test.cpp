@@ -78,6 +78,8 @@ bool closedWithoutReply(int fd) {
 TEST_F(Load, SixtyFourConnectionsAtOnceAndExtrasClosedAtOnce) {
     ServiceRun run;
     EXPECT_EQ(concurrentPings(64), 64);
+    // Those connections' threads may still be ending; each counts against the limit until it has.
+    ASSERT_TRUE(waitUntil([&] { return run.threads() == 4; }, 5s)) << run.threads() << " threads";
 
     std::vector<int> held;
     for (int i = 0; i < 64; ++i)
