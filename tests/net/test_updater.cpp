@@ -1,6 +1,7 @@
 // Self-update against the fake website: the manifest check, the watched download, the digest, the
 // archive checks, and the replacement script run on a temporary install folder.
 
+#include "fixtures/test_files.h"
 #include "net_test_env.h"
 
 #include "fixtures/fake_backend.h"
@@ -38,20 +39,6 @@ std::string sha256(const std::string &data) {
     return QCryptographicHash::hash(QByteArray::fromStdString(data), QCryptographicHash::Sha256)
         .toHex()
         .toStdString();
-}
-
-void writeFile(const QString &path, const QByteArray &content, bool executable = false) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(content);
-    f.close();
-    if (executable) f.setPermissions(f.permissions() | QFile::ExeOwner);
-}
-
-QByteArray readFile(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // A new "Tessaro" folder whose bin/tessaro, once started, writes "launched" beside the install folder.

@@ -2,6 +2,7 @@
 // data folders; the links it stages are what the install script's cp lines copy; and with a core
 // missing everywhere the install fails before the password prompt, naming what is missing.
 
+#include "fixtures/test_files.h"
 #include "helper/core_sources.h"
 #include "helper/helper.h"
 
@@ -16,19 +17,8 @@
 namespace tessaro::Helper {
 namespace {
 
-void writeFile(const QString &path, const QByteArray &content, bool executable) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(content);
-    f.close();
-    if (executable) f.setPermissions(f.permissions() | QFile::ExeOwner);
-}
-
-QByteArray readFile(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using tessaro::testing::readFile;
+using tessaro::testing::writeFile;
 
 class CoreSourcesTest : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 // Debian package is left alone.
 
 #include "fixtures/fake_backend.h"
+#include "fixtures/test_files.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -24,20 +25,6 @@ namespace {
 
 const QString kOut = QStringLiteral(TESSARO_PACKAGE_OUT);
 const QString kPackageManagerMessage = QStringLiteral("Обновите Tessaro через менеджер пакетов");
-
-QByteArray readFile(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &content, bool executable = false) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(content);
-    f.close();
-    if (executable) f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
-}
 
 // Runs a program to its end; its exit code and combined output.
 std::pair<int, QString> runProgram(const QString &program, const QStringList &args,
