@@ -28,7 +28,7 @@ Item {
     Accessible.onPressAction: if (clickable) root.activated()
 
     SequentialAnimation on pulse {
-        running: root.on && !root.reduce
+        running: root.on && !root.reduce && Theme.Pal.windowSeen
         loops: Animation.Infinite
         NumberAnimation { from: 0.5; to: 1; duration: 650; easing.type: Easing.OutSine }
         NumberAnimation { from: 1; to: 0; duration: 1300; easing.type: Easing.InOutSine }
