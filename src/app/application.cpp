@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "first_frame_stamp.h"
 #include "kinemo_snap.h"
 #include "qml_setup.h"
 #include "url_request.h"
@@ -51,6 +52,7 @@ bool Application::start() {
     window_ = qobject_cast<QQuickWindow *>(engine_.rootObjects().constFirst());
     if (!window_) return false;
     window_->installEventFilter(this);
+    stampFirstFrame(window_);
 
     if (const QString folder = optionValue(QStringLiteral("--kinemo-snap")); !folder.isEmpty()) {
         QTimer::singleShot(0, this,

@@ -5,7 +5,9 @@
 // error), expired (the account's subscription ran out), nosub (nothing to connect with); both,
 // bothlocal, bothsubs (an account and a local subscription); low, lowsettings (low-power mode);
 // modal-<kind> (each sheet and alert of the Modal enum); admin (the password-dialog announcement);
-// light, lighton, lightsubs, bothlight, and light-<any scene> for the light theme.
+// vpn-on-low-power and vpn-on-animated (connected, without and with the animated background);
+// servers-<count> (the server list open with that many servers, for the benchmarks); light, lighton,
+// lightsubs, bothlight, and light-<any scene> for the light theme.
 
 #include "app_model.h"
 
@@ -13,6 +15,8 @@
 #include "helper/helper.h"
 
 #include <QMetaEnum>
+
+#include <iterator>
 
 namespace tessaro {
 namespace {
@@ -68,17 +72,20 @@ void AppModel::demo(const QString &requested) {
         setSelectedKey(scene == QLatin1String("bothlocal") ? QStringLiteral("LOCAL:demo")
                                                            : QStringLiteral("ACCOUNT"));
 
+    // servers-<count> repeats the samples under numbered names; every other scene shows each once.
+    const bool manyServers = scene.startsWith(QLatin1String("servers-"));
+    const int count = manyServers ? scene.mid(8).toInt() : (noSub ? 0 : int(std::size(kSampleLinks)));
     ServerList servers;
     QHash<QString, int> pings;
-    int index = 0;
-    for (const char *link : kSampleLinks) {
-        if (noSub) break;
-        const auto doc = vlessToConfig(QString::fromLatin1(link));
+    for (int index = 0; index < count; ++index) {
+        const int sample = index % int(std::size(kSampleLinks));
+        QString link = QString::fromLatin1(kSampleLinks[sample]);
+        if (manyServers) link += QStringLiteral("%20") + QString::number(index + 1);
+        const auto doc = vlessToConfig(link);
         if (!doc) continue;
         auto server = std::make_shared<const ServerConfig>(*doc, index);
-        pings.insert(server->name, kSamplePings[index]);
+        pings.insert(server->name, kSamplePings[sample]);
         servers << server;
-        ++index;
     }
     setServers(servers);
     serversFor_ = currentSub() ? currentSub()->sub : QString();
@@ -87,7 +94,7 @@ void AppModel::demo(const QString &requested) {
 
     // The stored look of this computer does not leak into the pictures.
     setTheme(light ? ThemeChoice::light : ThemeChoice::dark);
-    setLowPower(scene.startsWith(QLatin1String("low")));
+    setLowPower(scene.startsWith(QLatin1String("low")) || scene == QLatin1String("vpn-on-low-power"));
     setView(scene == QLatin1String("mini") ? WinView::mini : WinView::full);
 
     const bool intro = scene.startsWith(QLatin1String("intro"));
@@ -103,9 +110,10 @@ void AppModel::demo(const QString &requested) {
     setTab(ok ? Tab(tab) : Tab::vpn);
     if (scene == QLatin1String("lightsubs") || scene == QLatin1String("bothsubs")) setTab(Tab::subs);
     if (scene == QLatin1String("lowsettings")) setTab(Tab::settings);
-    if (scene == QLatin1String("sheet")) setSheetOpen(true);
+    if (scene == QLatin1String("sheet") || manyServers) setSheetOpen(true);
 
-    if (scene == QLatin1String("lighton") || scene == QLatin1String("on")) {
+    if (scene == QLatin1String("lighton") || scene == QLatin1String("on") ||
+        scene.startsWith(QLatin1String("vpn-on-"))) {
         setVpnState(VpnState::on);
         connectedAt_ = clock_.now().addSecs(-(42 * 60 + 17));
         emit connectedAtChanged();

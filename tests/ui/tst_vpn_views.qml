@@ -31,6 +31,31 @@ TestCase {
         compare(button.Accessible.name, d.name)
     }
 
+    // The connected glow pulses only while the window can be seen, and rests at 0 otherwise.
+    function test_power_button_pulse_follows_the_window_data() {
+        return [
+            { tag: "seen", seen: true, pulses: true },
+            { tag: "hidden or minimised", seen: false, pulses: false },
+        ]
+    }
+    function test_power_button_pulse_follows_the_window(d) {
+        Pal.windowSeen = d.seen
+        const button = createTemporaryObject(buttonComponent, test, { dialState: "on", usable: true, size: 60 })
+        try {
+            if (d.pulses)
+                tryVerify(function () { return button.pulse > 0 }, 2000)
+            else {
+                wait(300)
+                compare(button.pulse, 0)
+            }
+            // Hiding the window stops a running pulse at rest.
+            Pal.windowSeen = false
+            compare(button.pulse, 0)
+        } finally {
+            Pal.windowSeen = true
+        }
+    }
+
     Component {
         id: pingComponent
         PingText {}

@@ -24,6 +24,12 @@ Window {
     FontLoader { source: "qrc:/qt/qml/Tessaro/assets/fonts/Rubik-500Medium.ttf" }
     FontLoader { source: "qrc:/qt/qml/Tessaro/assets/fonts/Rubik-600SemiBold.ttf" }
 
+    Binding {
+        target: Pal
+        property: "windowSeen"
+        value: window.visible && window.visibility !== Window.Minimized
+    }
+
     RootView {
         anchors.fill: parent
     }

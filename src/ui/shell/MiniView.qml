@@ -19,12 +19,14 @@ Item {
         return null;
     }
 
-    // Ticks once a second while connected so the clock stays current.
+    // Ticks once a second while connected and seen so the clock stays current (and catches up at once
+    // when the window comes back).
     property int tick: 0
     Timer {
         interval: 1000
         repeat: true
-        running: root.shown === "on" && root.visible
+        triggeredOnStart: true
+        running: root.shown === "on" && root.visible && Pal.windowSeen
         onTriggered: root.tick++
     }
 

@@ -40,4 +40,7 @@ QtObject {
     // Decorative motion stops in low-power mode and when the desktop asks for reduced motion.
     readonly property bool lowPower: AppModel.lowPower
     readonly property bool reduceMotion: lowPower || Qt.styleHints.reduceMotion === true
+    // Whether the main window can be seen (shown and not minimised); the window keeps it current.
+    // Clocks and endless animations stop while it cannot, so the program costs nothing in the tray.
+    property bool windowSeen: true
 }

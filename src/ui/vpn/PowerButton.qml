@@ -16,8 +16,18 @@ Item {
 
     readonly property bool on: usable && dialState === "on"
     readonly property bool clickable: usable && dialState !== "connecting"
-    // Pulse of the connected glow: (sin(2πt/2.6) + 1) / 2, held at 0 when motion is reduced.
+    // Pulse of the connected glow: (sin(2πt/2.6) + 1) / 2, held at 0 when motion is reduced. A
+    // 30-a-second clock drives it rather than an animation, which would redraw at the display's full
+    // rate for a slow glow.
     property real pulse: 0
+    Timer {
+        readonly property double born: Date.now()
+        interval: 33
+        repeat: true
+        running: root.on && !root.reduce && Theme.Pal.windowSeen
+        onTriggered: root.pulse = (Math.sin(2 * Math.PI * (Date.now() - born) / 2600) + 1) / 2
+        onRunningChanged: if (!running) root.pulse = 0
+    }
 
     width: size
     height: size
@@ -26,15 +36,6 @@ Item {
     Accessible.name: dialState === "on" ? "Отключить VPN" : "Подключить VPN"
     Accessible.focusable: true
     Accessible.onPressAction: if (clickable) root.activated()
-
-    SequentialAnimation on pulse {
-        running: root.on && !root.reduce
-        loops: Animation.Infinite
-        NumberAnimation { from: 0.5; to: 1; duration: 650; easing.type: Easing.OutSine }
-        NumberAnimation { from: 1; to: 0; duration: 1300; easing.type: Easing.InOutSine }
-        NumberAnimation { from: 0; to: 0.5; duration: 650; easing.type: Easing.InSine }
-        onRunningChanged: if (!running) root.pulse = 0
-    }
 
     readonly property color glowColour: {
         if (!usable)
@@ -82,8 +83,11 @@ Item {
     Item {
         id: face
         anchors.fill: parent
-        scale: area.pressed && root.clickable ? 0.93 : 1 + 0.02 * root.pulse
-        Behavior on scale {
+        // Only the press is eased: a Behavior on the pulsing scale itself would restart on every step
+        // of the pulse and keep the window redrawing at full rate.
+        property real press: area.pressed && root.clickable ? 0.93 : 1
+        scale: press * (1 + 0.02 * root.pulse)
+        Behavior on press {
             enabled: !root.reduce || !area.pressed
             NumberAnimation {
                 duration: area.pressed ? 90 : 300

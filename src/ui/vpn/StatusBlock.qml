@@ -11,12 +11,14 @@ Column {
     property string dialState: "off"
     property bool hasSub: false
 
-    // Ticks once a second while connected so the clock line stays current.
+    // Ticks once a second while connected and seen so the clock line stays current (and catches up
+    // at once when the window comes back).
     property int tick: 0
     Timer {
         interval: 1000
         repeat: true
-        running: root.dialState === "on" && root.visible
+        triggeredOnStart: true
+        running: root.dialState === "on" && root.visible && Theme.Pal.windowSeen
         onTriggered: root.tick++
     }
 
