@@ -80,17 +80,29 @@ bool tunnelRunning() {
 
 } // namespace
 
-TEST(AppEndToEnd, LinksSwitchTheVpnAndQuittingStopsTheCores) {
+// The real service with stand-in cores, a stored local subscription past onboarding, and the
+// application with its window over them.
+class AppEndToEnd : public ::testing::Test {
+protected:
+    static harness::ServiceOptions serviceOptions(const harness::HttpServer &internet) {
+        harness::ServiceOptions options;
+        options.env["TESSARO_PROBE_ENDPOINTS"] =
+            "127.0.0.1:" + std::to_string(internet.port()) + "=probe.test";
+        return options;
+    }
+    static MemoryStore &withLocalSub(MemoryStore &store) {
+        LocalSub::save(store, {LocalSub{"l", "Local", QStringLiteral("links:") + localLinks(), 1}});
+        store.setString("guest", "true");
+        return store;
+    }
     harness::HttpServer internet;
-    harness::ServiceOptions options;
-    options.env["TESSARO_PROBE_ENDPOINTS"] = "127.0.0.1:" + std::to_string(internet.port()) + "=probe.test";
-    harness::ServiceRun service(options);
-
+    harness::ServiceRun service{serviceOptions(internet)};
     MemoryStore store;
-    LocalSub::save(store, {LocalSub{"l", "Local", QStringLiteral("links:") + localLinks(), 1}});
-    store.setString("guest", "true");
-    AppModel model(AppModel::Options{&store, std::nullopt, {"tessaro"}, 1.0});
-    Application application(model, {"tessaro"});
+    AppModel model{AppModel::Options{&withLocalSub(store), std::nullopt, {"tessaro"}, 1.0}};
+    Application application{model, {"tessaro"}};
+};
+
+TEST_F(AppEndToEnd, LinksSwitchTheVpnAndQuittingStopsTheCores) {
     ASSERT_TRUE(application.start());
     ASSERT_NE(application.window(), nullptr);
     EXPECT_TRUE(application.window()->isVisible());
@@ -125,17 +137,7 @@ TEST(AppEndToEnd, LinksSwitchTheVpnAndQuittingStopsTheCores) {
     EXPECT_TRUE(harness::waitUntil([&] { return service.cores().empty(); }, std::chrono::seconds(10)));
 }
 
-TEST(AppEndToEnd, PowerButtonAndServerRowSteerTheServiceThroughAccessibility) {
-    harness::HttpServer internet;
-    harness::ServiceOptions options;
-    options.env["TESSARO_PROBE_ENDPOINTS"] = "127.0.0.1:" + std::to_string(internet.port()) + "=probe.test";
-    harness::ServiceRun service(options);
-
-    MemoryStore store;
-    LocalSub::save(store, {LocalSub{"l", "Local", QStringLiteral("links:") + localLinks(), 1}});
-    store.setString("guest", "true");
-    AppModel model(AppModel::Options{&store, std::nullopt, {"tessaro"}, 1.0});
-    Application application(model, {"tessaro"});
+TEST_F(AppEndToEnd, PowerButtonAndServerRowSteerTheServiceThroughAccessibility) {
     ASSERT_TRUE(application.start());
     QQuickWindow *window = application.window();
     ASSERT_NE(window, nullptr);
@@ -172,7 +174,7 @@ TEST(AppEndToEnd, PowerButtonAndServerRowSteerTheServiceThroughAccessibility) {
     EXPECT_TRUE(harness::waitUntil([&] { return service.cores().empty(); }, std::chrono::seconds(10)));
 }
 
-TEST(AppEndToEnd, BrowserSignInEndsOnboardingWithTheAccountInTheSidebar) {
+TEST(SignInEndToEnd, BrowserSignInEndsOnboardingWithTheAccountInTheSidebar) {
     harness::ServiceRun service;
     FakeBackend site;
     setWebOrigin(site.origin());
