@@ -165,8 +165,10 @@ function documentOf(name, svg) {
         ty: 'gr', nm: name,
         it: [
             ...shapesOf(svg),
+            // The closing keyframe carries only its time: Qt's player reads one with a value as an
+            // unfinished segment and holds the property at its first frame (nothing drawn).
             { ty: 'tm', s: still(0), o: still(0), m: 1,
-                e: { a: 1, k: [{ t: 0, s: [0], e: [100], ...ease }, { t: DRAW_FRAMES, s: [100] }] } },
+                e: { a: 1, k: [{ t: 0, s: [0], e: [100], ...ease }, { t: DRAW_FRAMES }] } },
             { ty: 'st', c: still([1, 1, 1, 1]), o: still(100), w: still(2), lc: 2, lj: 2 },
             { ty: 'tr', p: still([0, 0]), a: still([0, 0]), s: still([100, 100]), r: still(0), o: still(100) },
         ],
