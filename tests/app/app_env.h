@@ -48,11 +48,15 @@ private:
 inline AppGuiEnv *const appGuiEnv =
     static_cast<AppGuiEnv *>(::testing::AddGlobalTestEnvironment(new AppGuiEnv));
 
-// Ends a model as quitting does and lets its tasks finish, so none is left suspended.
+// Ends a model as quitting does and lets its tasks finish, so none resumes once the model is gone.
+inline void endModel(AppModel &model) {
+    model.shutdown();
+    QTest::qWaitFor([&] { return model.pendingTasks() == 0; }, 30000);
+}
+
 struct ModelEnd {
     void operator()(AppModel *model) const {
-        model->shutdown();
-        QTest::qWaitFor([&] { return model->pendingTasks() == 0; }, 30000);
+        endModel(*model);
         delete model;
     }
 };

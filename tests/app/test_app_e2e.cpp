@@ -95,6 +95,8 @@ protected:
         store.setString("guest", "true");
         return store;
     }
+    void TearDown() override { endModel(model); }
+
     harness::HttpServer internet;
     harness::ServiceRun service{serviceOptions(internet)};
     MemoryStore store;
@@ -204,6 +206,7 @@ TEST(SignInEndToEnd, BrowserSignInEndsOnboardingWithTheAccountInTheSidebar) {
 
     MemoryStore store;
     AppModel model(AppModel::Options{&store, std::nullopt, {"tessaro"}, 1.0});
+    const auto ending = qScopeGuard([&] { endModel(model); });
     Application application(model, {"tessaro"});
     ASSERT_TRUE(application.start());
     QQuickWindow *window = application.window();
