@@ -51,7 +51,7 @@ inline AppGuiEnv *const appGuiEnv =
 // Ends a model as quitting does and lets its tasks finish, so none resumes once the model is gone.
 inline void endModel(AppModel &model) {
     model.shutdown();
-    QTest::qWaitFor([&] { return model.pendingTasks() == 0; }, 30000);
+    (void)QTest::qWaitFor([&] { return model.pendingTasks() == 0; }, 30000);
 }
 
 struct ModelEnd {

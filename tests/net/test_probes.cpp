@@ -158,6 +158,9 @@ TEST(PingServers, AHangingNameHoldsUpNoOtherProbe) {
     while (peer.synCount() < 1 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(5ms);
     const bool reached = peer.synCount() >= 1;
+    // Both names are asked while the resolver still holds them (their threads may start later).
+    while (dns.questions() < 2 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(5ms);
     const int asked = dns.questions();
     dns.release();
     probing.join();

@@ -100,9 +100,9 @@ TEST_F(Load, SixtyFourConnectionsAtOnceAndExtrasClosedAtOnce) {
 
 TEST_F(Load, SilentClientsAreDroppedWhileOthersAreServedWithoutGrowth) {
     ServiceRun run;
-    // The warm-up reaches the concurrency used below: glibc keeps a few freed thread stacks and
-    // per-thread arenas for reuse, a one-off fill that is not growth.
-    concurrentPings(200);
+    // The warm-up reaches the concurrency used below (up to the connection limit): glibc keeps a few
+    // freed thread stacks and per-thread arenas for reuse, a one-off fill that is not growth.
+    concurrentPings(64);
     for (int i = 0; i < 2000; ++i)
         exchange(pingRequest);
     const int baseThreads = 4; // main, listener, exit monitor, watchdog
