@@ -124,7 +124,8 @@ void ModelSurface::guest() {
 QCoro::QmlTask ModelSurface::history() {
     // Demonstration scenes never reach the website.
     return [](bool demo) -> QCoro::Task<QVariantMap> {
-        const auto orders = demo ? ApiResult<QList<Order>>(demoOrders()) : co_await API::history();
+        ApiResult<QList<Order>> orders = demoOrders();
+        if (!demo) orders = co_await API::history();
         if (!orders) co_return QVariantMap{{"orders", QVariantList()}, {"error", orders.error().text()}};
         QVariantList list;
         for (const auto &order : *orders)
