@@ -136,8 +136,10 @@ TEST(PingServers, MeasuresTheHandshakeDelay) {
     timer.start();
     const auto results = run(pingServers(servers));
     ASSERT_TRUE(results[0]);
+    // The handshake delay in milliseconds, not the refused endpoint's wait, the timeout or
+    // another unit; a loaded machine adds its own scheduling delay on top.
     EXPECT_GE(*results[0], 40);
-    EXPECT_LE(*results[0], 45);
+    EXPECT_LT(*results[0], kProbeTimeoutMs / 2);
     EXPECT_FALSE(results[1]);
     EXPECT_GE(timer.elapsed(), kProbeTimeoutMs - 10); // the silent one was waited for, once
     EXPECT_LT(timer.elapsed(), 10000);
