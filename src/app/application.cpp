@@ -46,35 +46,31 @@ QString Application::optionValue(const QString &option) const {
 }
 
 bool Application::start() {
+    const QString snapFolder = optionValue(QStringLiteral("--kinemo-snap"));
+    // The model has its first state before the window is built, so the window is built once, in the
+    // view it opens with. The icon snapshot starts nothing of the model.
+    if (snapFolder.isEmpty()) model_.bootstrap();
+
     setUpQml(engine_, model_);
     engine_.load(QUrl(QString::fromLatin1(kMainQml)));
     if (engine_.rootObjects().isEmpty()) return false;
     window_ = qobject_cast<QQuickWindow *>(engine_.rootObjects().constFirst());
     if (!window_) return false;
     window_->installEventFilter(this);
-    stampFirstFrame(window_);
 
-    if (const QString folder = optionValue(QStringLiteral("--kinemo-snap")); !folder.isEmpty()) {
+    if (!snapFolder.isEmpty()) {
         QTimer::singleShot(0, this,
-                           [this, folder] { QCoreApplication::exit(KinemoSnap::run(engine_, folder)); });
+                           [this, snapFolder] { QCoreApplication::exit(KinemoSnap::run(engine_, snapFolder)); });
         return true;
     }
 
-    tray_ = std::make_unique<Tray>(model_);
-    QObject::connect(tray_.get(), &Tray::openRequested, this, &Application::showWindow);
-    QObject::connect(tray_.get(), &Tray::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // The tray would only delay the window's first frame, so it comes after it.
+    stampFirstFrame(window_, [this] { startTray(); });
     QObject::connect(&commands_, &AppCommands::quitRequested, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     QObject::connect(&model_, &AppModel::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     QObject::connect(&model_, &AppModel::viewChanged, this,
                      [this] { WindowSizer::apply(window_, model_.view(), true); });
-
-    // Without a tray the window is the only way back to the program: closing it quits.
-    const bool trayShown = Tray::available();
-    QGuiApplication::setQuitOnLastWindowClosed(!trayShown);
-    tray_->show();
-
-    model_.bootstrap();
     WindowSizer::apply(window_, model_.view(), false);
 
     if (model_.isDemo()) {
@@ -96,13 +92,26 @@ bool Application::start() {
     if (const QString path = optionValue(QStringLiteral("--snap-mini")); !path.isEmpty())
         QTimer::singleShot(kSnapDelay, this, [this, path] { snapMini(path); });
 
+    // Started into the tray there is no frame to wait for.
     const bool toTray = arguments_.contains(QStringLiteral("--tray"));
-    if (toTray && !trayShown)
+    const bool inTray = toTray && Tray::available();
+    if (toTray) startTray();
+    if (toTray && !inTray)
         QTextStream(stderr) << "tessaro: this desktop shows no tray icons, so the window opens instead of "
                                "staying hidden in the tray.\n";
-    if (!toTray || !trayShown) showWindow();
+    if (!inTray) showWindow();
     handle(arguments_.mid(1), false);
     return true;
+}
+
+void Application::startTray() {
+    if (tray_) return;
+    tray_ = std::make_unique<Tray>(model_);
+    QObject::connect(tray_.get(), &Tray::openRequested, this, &Application::showWindow);
+    QObject::connect(tray_.get(), &Tray::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // Without a tray the window is the only way back to the program: closing it quits.
+    QGuiApplication::setQuitOnLastWindowClosed(!Tray::available());
+    tray_->show();
 }
 
 void Application::handle(const QStringList &arguments, bool forwarded) {

@@ -29,18 +29,20 @@ public:
     Application(AppModel &model, QStringList arguments, QObject *parent = nullptr);
     ~Application() override;
 
-    // Loads the window, starts the model and everything around it; false when the window failed to load.
+    // Starts the model, loads the window and everything around it; false when the window failed to load.
     bool start();
     // Acts on the arguments of this start (`forwarded` false) or of a later one.
     void handle(const QStringList &arguments, bool forwarded);
     void showWindow();
 
     QQuickWindow *window() const { return window_; }
-    Tray &tray() { return *tray_; }
+    // Made after the window's first frame, or at once when starting into the tray.
+    Tray *tray() const { return tray_.get(); }
     AppCommands &commands() { return commands_; }
 
 private:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void startTray();
     void snapMini(const QString &path);
     QString optionValue(const QString &option) const;
 

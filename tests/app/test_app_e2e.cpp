@@ -108,12 +108,13 @@ TEST_F(AppEndToEnd, LinksSwitchTheVpnAndQuittingStopsTheCores) {
     ASSERT_TRUE(application.start());
     ASSERT_NE(application.window(), nullptr);
     EXPECT_TRUE(application.window()->isVisible());
-    EXPECT_EQ(application.tray().statusText(), QStringLiteral("○ Не подключено"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return application.tray() != nullptr; }, 10000)); // after the first frame
+    EXPECT_EQ(application.tray()->statusText(), QStringLiteral("○ Не подключено"));
 
     EXPECT_EQ(secondStart(QStringLiteral("tessaro://connect/ignored?path=1")), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.vpnState() == State::on; }, 30000))
         << model.vpnError().toStdString();
-    EXPECT_EQ(application.tray().statusText(), QStringLiteral("● Подключено"));
+    EXPECT_EQ(application.tray()->statusText(), QStringLiteral("● Подключено"));
     EXPECT_TRUE(tunnelRunning());
     EXPECT_FALSE(service.cores().empty());
 
@@ -123,7 +124,7 @@ TEST_F(AppEndToEnd, LinksSwitchTheVpnAndQuittingStopsTheCores) {
 
     EXPECT_EQ(secondStart(QStringLiteral("tessaro://disconnect")), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.vpnState() == State::off; }, 15000));
-    EXPECT_EQ(application.tray().statusText(), QStringLiteral("○ Не подключено"));
+    EXPECT_EQ(application.tray()->statusText(), QStringLiteral("○ Не подключено"));
     EXPECT_FALSE(tunnelRunning());
 
     EXPECT_EQ(secondStart(QStringLiteral("tessaro://connect")), 0);
