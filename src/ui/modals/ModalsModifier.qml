@@ -98,12 +98,13 @@ FocusScope {
     }
 
     // The system asks for the administrator's password in its own dialog; this says why.
-    ModalPanel {
-        id: adminSheet
-        objectName: "adminPrompt"
+    Loader {
         anchors.centerIn: parent
-        visible: root.adminPrompt !== ""
-        panelWidth: 360
-        content: AdminPromptSheet { text: root.adminPrompt }
+        active: root.adminPrompt !== ""
+        sourceComponent: ModalPanel {
+            objectName: "adminPrompt"
+            panelWidth: 360
+            content: AdminPromptSheet { text: root.adminPrompt }
+        }
     }
 }

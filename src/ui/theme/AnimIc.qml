@@ -43,11 +43,8 @@ Item {
         if (canAnimate)
             player.active = true;
         if (effect) {
-            const kind = effectFor(name);
-            if (kind === "spin") spin.restart();
-            else if (kind === "wiggle") wiggle.restart();
-            else if (kind === "shake") shake.restart();
-            else jump.restart();
+            effects.active = true;
+            effects.item.play(effectFor(name));
         }
     }
 
@@ -62,13 +59,6 @@ Item {
             size: root.size
             color: root.color
             visible: !player.active || player.item === null || player.item.status !== LottieAnimation.Ready
-        }
-
-        // The player does not always report the end of a document; none lasts longer than this.
-        Timer {
-            interval: 1000
-            running: player.active
-            onTriggered: player.active = false
         }
 
         Loader {
@@ -91,32 +81,52 @@ Item {
                 }
                 onFinished: player.active = false
                 onStatusChanged: if (status === LottieAnimation.Error) player.active = false
+
+                // The player does not always report the end of a document; none lasts longer than this.
+                Timer {
+                    interval: 1000
+                    running: true
+                    onTriggered: player.active = false
+                }
             }
         }
     }
 
-    RotationAnimation {
-        id: spin
-        target: body; property: "rotation"; from: 0; to: 360; duration: 500
-        easing.type: Easing.OutCubic
-    }
-    SequentialAnimation {
-        id: wiggle
-        NumberAnimation { target: body; property: "rotation"; to: -14; duration: 70 }
-        NumberAnimation { target: body; property: "rotation"; to: 12; duration: 90 }
-        NumberAnimation { target: body; property: "rotation"; to: -6; duration: 80 }
-        NumberAnimation { target: body; property: "rotation"; to: 0; duration: 70 }
-    }
-    SequentialAnimation {
-        id: shake
-        NumberAnimation { target: body; property: "x"; to: -3; duration: 50 }
-        NumberAnimation { target: body; property: "x"; to: 3; duration: 70 }
-        NumberAnimation { target: body; property: "x"; to: -2; duration: 60 }
-        NumberAnimation { target: body; property: "x"; to: 0; duration: 50 }
-    }
-    SequentialAnimation {
-        id: jump
-        NumberAnimation { target: body; property: "y"; to: -5; duration: 120; easing.type: Easing.OutQuad }
-        NumberAnimation { target: body; property: "y"; to: 0; duration: 180; easing.type: Easing.OutBounce }
+    // The change effects, made at the first tap: most icons are never tapped.
+    Loader {
+        id: effects
+        active: false
+        sourceComponent: Item {
+            function play(kind) {
+                if (kind === "spin") spin.restart();
+                else if (kind === "wiggle") wiggle.restart();
+                else if (kind === "shake") shake.restart();
+                else jump.restart();
+            }
+            RotationAnimation {
+                id: spin
+                target: body; property: "rotation"; from: 0; to: 360; duration: 500
+                easing.type: Easing.OutCubic
+            }
+            SequentialAnimation {
+                id: wiggle
+                NumberAnimation { target: body; property: "rotation"; to: -14; duration: 70 }
+                NumberAnimation { target: body; property: "rotation"; to: 12; duration: 90 }
+                NumberAnimation { target: body; property: "rotation"; to: -6; duration: 80 }
+                NumberAnimation { target: body; property: "rotation"; to: 0; duration: 70 }
+            }
+            SequentialAnimation {
+                id: shake
+                NumberAnimation { target: body; property: "x"; to: -3; duration: 50 }
+                NumberAnimation { target: body; property: "x"; to: 3; duration: 70 }
+                NumberAnimation { target: body; property: "x"; to: -2; duration: 60 }
+                NumberAnimation { target: body; property: "x"; to: 0; duration: 50 }
+            }
+            SequentialAnimation {
+                id: jump
+                NumberAnimation { target: body; property: "y"; to: -5; duration: 120; easing.type: Easing.OutQuad }
+                NumberAnimation { target: body; property: "y"; to: 0; duration: 180; easing.type: Easing.OutBounce }
+            }
+        }
     }
 }

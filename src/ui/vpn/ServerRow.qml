@@ -117,22 +117,26 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: function (mouse) {
             if (mouse.button === Qt.RightButton)
-                menu.popup()
+                menuComponent.createObject(root).popup()
             else
                 root.activated()
         }
     }
 
-    Menu {
-        id: menu
-        MenuItem {
-            text: root.chosen ? "Выбрано" : "Выбрать эту страну"
-            enabled: !root.chosen
-            onTriggered: root.activated()
-        }
-        MenuItem {
-            text: "Обновить список серверов"
-            onTriggered: Actions.loadServers(true)
+    // Made when asked for: a list of a thousand rows carries no menus nobody opened.
+    Component {
+        id: menuComponent
+        Menu {
+            onClosed: destroy()
+            MenuItem {
+                text: root.chosen ? "Выбрано" : "Выбрать эту страну"
+                enabled: !root.chosen
+                onTriggered: root.activated()
+            }
+            MenuItem {
+                text: "Обновить список серверов"
+                onTriggered: Actions.loadServers(true)
+            }
         }
     }
 }

@@ -171,12 +171,13 @@ Rectangle {
         anchors.margins: 4
         visible: root.open || root.chosen === null
 
+        // Placeholders exist only while the list loads.
         Column {
             anchors.left: parent.left
             anchors.right: parent.right
             visible: root.loading
             Repeater {
-                model: 4
+                model: root.loading ? 4 : 0
                 Shimmer {
                     width: parent.width
                     still: Theme.Pal.reduceMotion
