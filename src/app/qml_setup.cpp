@@ -1,6 +1,7 @@
 #include "qml_setup.h"
 
 #include "app_icon_provider.h"
+#include "art_image.h"
 #include "fmt.h"
 #include "model_surface.h"
 #include "qr_image.h"
@@ -36,6 +37,7 @@ void setUpQml(QQmlEngine &engine, AppModel &model) {
         return true;
     }();
     (void)registered;
+    engine.addImageProvider(QStringLiteral("art"), new ArtImageProvider);
     engine.addImageProvider(QStringLiteral("qr"), new QrImageProvider);
     engine.addImageProvider(QStringLiteral("tray"), new TrayImageProvider);
     engine.addImageProvider(QStringLiteral("appicon"), new AppIconProvider);

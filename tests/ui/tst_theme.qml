@@ -8,6 +8,7 @@ TestCase {
     id: testCase
     name: "Theme"
     when: windowShown
+    visible: true
     width: 300
     height: 200
 
@@ -22,6 +23,10 @@ TestCase {
     Component {
         id: animComponent
         AnimIc { size: 24 }
+    }
+    Component {
+        id: icComponent
+        Ic { size: 24 }
     }
     Component {
         id: icoComponent
@@ -69,6 +74,39 @@ TestCase {
     function test_change_effect_by_name(data) {
         const icon = createTemporaryObject(animComponent, testCase);
         compare(icon.effectFor(data.name), data.effect);
+    }
+
+    // Icons and flags are pictures of their own, so every renderer draws them: an icon in its colour
+    // (again after the colour changes), a flag inside a circle, nothing for a name not in the set.
+    function hasInk(item, inked) {
+        const picture = grabImage(item);
+        for (let y = 0; y < item.height; ++y)
+            for (let x = 0; x < item.width; ++x)
+                if (inked(picture.pixel(x, y)))
+                    return true;
+        return false;
+    }
+    function test_icon_and_flag_pictures() {
+        const red = c => c.r > 0.9 && c.g < 0.1 && c.b < 0.1;
+        const blue = c => c.b > 0.9 && c.r < 0.1 && c.g < 0.1;
+        const icon = createTemporaryObject(icComponent, testCase, { name: "power", color: "#ff0000" });
+        const glyph = icon.children[0];
+        tryCompare(glyph, "status", Image.Ready);
+        verify(hasInk(icon, red));
+        icon.color = "#0000ff";
+        tryCompare(glyph, "status", Image.Ready);
+        verify(hasInk(icon, blue));
+        verify(!hasInk(icon, red));
+        for (const name of ["no-such-icon", "../flags/de"]) {
+            icon.name = name;
+            tryCompare(glyph, "status", Image.Error);
+        }
+
+        const view = createTemporaryObject(flagComponent, testCase, { code: "DE", size: 40 });
+        tryCompare(view, "hasFlag", true);
+        const picture = grabImage(view);
+        compare(String(picture.pixel(1, 1)), String(picture.pixel(0, 39))); // the window, outside the circle
+        verify(String(picture.pixel(20, 20)) !== String(picture.pixel(1, 1)));
     }
 
     function test_palette_follows_the_theme_live() {

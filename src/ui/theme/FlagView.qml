@@ -31,17 +31,10 @@ Item {
     Image {
         id: flag
         anchors.fill: parent
-        source: root.code !== "" ? "qrc:/qt/qml/Tessaro/assets/flags/" + root.code.toLowerCase() + ".svg" : ""
+        visible: root.hasFlag
+        source: root.code !== "" ? "image://art/flag/" + root.code.toLowerCase() : ""
         sourceSize: Qt.size(Math.ceil(root.size * 2), Math.ceil(root.size * 2))
         smooth: true
-        visible: false
-    }
-    ShaderEffect {
-        anchors.fill: parent
-        visible: root.hasFlag
-        property variant source: flag
-        property real pixel: 2 / Math.max(root.size, 1)
-        fragmentShader: "qrc:/qt/qml/Tessaro/shaders/circle.frag.qsb"
     }
     Rectangle {
         anchors.fill: parent

@@ -1,7 +1,7 @@
 import QtQuick
 import Tessaro
 
-// An icon of the set by its design name, tinted with `color`. An unknown name draws nothing.
+// An icon of the set by its design name, in `color`. An unknown name draws nothing.
 Item {
     id: root
 
@@ -13,20 +13,12 @@ Item {
     implicitHeight: size
     Accessible.ignored: true
 
+    // Drawn at twice the size, so it stays sharp on doubled screens; the colour is part of the picture.
     Image {
-        id: glyph
         anchors.fill: parent
-        source: root.name ? "qrc:/qt/qml/Tessaro/assets/icons/" + root.name + ".svg" : ""
+        source: root.name ? "image://art/icon/" + root.name + "/" + String(root.color).slice(1) : ""
         sourceSize: Qt.size(Math.ceil(root.size * 2), Math.ceil(root.size * 2))
         smooth: true
         mipmap: true
-        visible: false
-    }
-    ShaderEffect {
-        anchors.fill: parent
-        visible: glyph.status === Image.Ready
-        property variant source: glyph
-        property color tint: root.color
-        fragmentShader: "qrc:/qt/qml/Tessaro/shaders/tint.frag.qsb"
     }
 }
