@@ -130,6 +130,9 @@ TestCase {
         verify(!waves.animating);
         AppModel.lowPower = false;
         verify(!waves.shaderless || GraphicsInfo.api === GraphicsInfo.Software);
+        Pal.scrolling = true;
+        verify(!waves.animating);
+        Pal.scrolling = false;
         waves.visible = false;
         verify(!waves.animating);
     }

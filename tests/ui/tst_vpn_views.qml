@@ -14,6 +14,20 @@ TestCase {
         id: buttonComponent
         PowerButton {}
     }
+    Component {
+        id: sheetComponent
+        ServersSheet { width: 300; fullHeight: 280 }
+    }
+
+    // Scrolling the server list holds the background still until the list has come to rest.
+    function test_scrolling_the_servers_holds_the_background() {
+        const sheet = createTemporaryObject(sheetComponent, test)
+        const list = findChild(sheet, "serverList")
+        verify(list)
+        list.contentY += 10
+        verify(Pal.scrolling)
+        tryCompare(Pal, "scrolling", false, 2000)
+    }
 
     function test_power_button_data() {
         return [

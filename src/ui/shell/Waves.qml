@@ -5,7 +5,7 @@ import "../vpn/model_values.js" as M
 
 // The animated background behind the page area, the mini view and onboarding. The shader layer is
 // redrawn at most 30 times a second and only while someone can see it (window shown, not minimised,
-// application active); in low-power mode, or where shaders do not run (the software renderer), a
+// application active) and no long list is being scrolled; in low-power mode, or where shaders do not run (the software renderer), a
 // static radial gradient stands in.
 Item {
     id: root
@@ -22,7 +22,7 @@ Item {
     readonly property bool seen: visible && Window.window !== null && Window.window.visible
                                  && Window.window.visibility !== Window.Minimized
                                  && Qt.application.state === Qt.ApplicationActive
-    readonly property bool animating: !shaderless && seen
+    readonly property bool animating: !shaderless && seen && !Pal.scrolling
 
     // The shader's two strengths per theme and state.
     function strengths(dark, state) {
@@ -57,6 +57,9 @@ Item {
             property real strength1: strength[0]
             property real strength2: strength[1]
             fragmentShader: "qrc:/qt/qml/Tessaro/shaders/waves.frag.qsb"
+            // Drawn into a texture that is kept while the clock stands, so a still background costs
+            // a copy per frame, not the shader over every pixel.
+            layer.enabled: visible
         }
 
         // Drives the shader's clock; the scene is redrawn only when `seconds` changes.

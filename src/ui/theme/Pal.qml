@@ -43,4 +43,7 @@ QtObject {
     // Whether the main window can be seen (shown and not minimised); the window keeps it current.
     // Clocks and endless animations stop while it cannot, so the program costs nothing in the tray.
     property bool windowSeen: true
+    // Whether a long list is being scrolled; the background holds still meanwhile, so each frame
+    // redraws the list and not the whole window's shader as well.
+    property bool scrolling: false
 }

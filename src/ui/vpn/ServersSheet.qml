@@ -195,13 +195,24 @@ Rectangle {
 
         ListView {
             id: list
+            objectName: "serverList"
             anchors.fill: parent
             visible: !root.loading && !AppModel.serversFailed
             clip: true
             model: AppModel.servers
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
-            onContentYChanged: AppModel.sheetAtTop = contentY - originY <= 2
+            onContentYChanged: {
+                AppModel.sheetAtTop = contentY - originY <= 2;
+                Theme.Pal.scrolling = true;
+                settled.restart();
+            }
+            // The list has come to rest when it has not moved for this long.
+            Timer {
+                id: settled
+                interval: 300
+                onTriggered: Theme.Pal.scrolling = false
+            }
             delegate: ServerRow {
                 required property var modelData
                 width: list.width
