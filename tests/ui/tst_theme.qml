@@ -29,6 +29,10 @@ TestCase {
         Ic { size: 24 }
     }
     Component {
+        id: followerComponent
+        MotionFollower {}
+    }
+    Component {
         id: icoComponent
         AppIco {}
     }
@@ -107,6 +111,29 @@ TestCase {
         const picture = grabImage(view);
         compare(String(picture.pixel(1, 1)), String(picture.pixel(0, 39))); // the window, outside the circle
         verify(String(picture.pixel(20, 20)) !== String(picture.pixel(1, 1)));
+    }
+
+    // The shared clock runs exactly while some follower is active, however followers come and go;
+    // one left counted would keep the program drawing in the tray.
+    function test_motion_clock_runs_while_followed() {
+        compare(Motion.running, false);
+        const a = createTemporaryObject(followerComponent, testCase, { active: true });
+        const b = createTemporaryObject(followerComponent, testCase, { active: false });
+        verify(Motion.running);
+        let steps = 0;
+        a.stepped.connect(() => steps++);
+        tryVerify(() => steps >= 2, 1000);
+        b.active = true;
+        a.active = false;
+        a.active = false;
+        verify(Motion.running);
+        b.destroy();
+        tryCompare(Motion, "running", false);
+        a.active = true;
+        verify(Motion.running);
+        a.destroy();
+        tryCompare(Motion, "running", false);
+        compare(Motion.followers, 0);
     }
 
     function test_palette_follows_the_theme_live() {

@@ -57,19 +57,16 @@ Item {
             property real strength1: strength[0]
             property real strength2: strength[1]
             fragmentShader: "qrc:/qt/qml/Tessaro/shaders/waves.frag.qsb"
-            // Drawn into a texture that is kept while the clock stands, so a still background costs
-            // a copy per frame, not the shader over every pixel.
-            layer.enabled: visible
+            // While it stands still it is drawn once into a texture, so other motion on the page
+            // costs a copy of it per frame, not the shader over every pixel. (While it moves, a
+            // texture would only add a second frame per step.)
+            layer.enabled: visible && !root.animating
         }
 
-        // Drives the shader's clock; the scene is redrawn only when `seconds` changes.
-        Timer {
-            id: clock
-            readonly property double born: Date.now()
-            interval: 33
-            repeat: true
-            running: root.animating
-            onTriggered: shader.seconds = (Date.now() - born) / 1000
+        // The shader's clock; the scene is redrawn only when `seconds` changes.
+        MotionFollower {
+            active: root.animating
+            onStepped: seconds => shader.seconds = seconds
         }
 
         Rectangle {

@@ -16,17 +16,14 @@ Item {
 
     readonly property bool on: usable && dialState === "on"
     readonly property bool clickable: usable && dialState !== "connecting"
-    // Pulse of the connected glow: (sin(2πt/2.6) + 1) / 2, held at 0 when motion is reduced. A
-    // 30-a-second clock drives it rather than an animation, which would redraw at the display's full
-    // rate for a slow glow.
+    // Pulse of the connected glow: (sin(2πt/2.6) + 1) / 2, held at 0 when motion is reduced. The
+    // shared 30-a-second clock drives it rather than an animation, which would redraw at the
+    // display's full rate for a slow glow.
     property real pulse: 0
-    Timer {
-        readonly property double born: Date.now()
-        interval: 33
-        repeat: true
-        running: root.on && !root.reduce && Theme.Pal.windowSeen
-        onTriggered: root.pulse = (Math.sin(2 * Math.PI * (Date.now() - born) / 2600) + 1) / 2
-        onRunningChanged: if (!running) root.pulse = 0
+    MotionFollower {
+        active: root.on && !root.reduce && Theme.Pal.windowSeen
+        onStepped: seconds => root.pulse = (Math.sin(2 * Math.PI * seconds / 2.6) + 1) / 2
+        onActiveChanged: if (!active) root.pulse = 0
     }
 
     width: size
