@@ -12,7 +12,7 @@ constexpr int kDefaultSide = 32;
 
 // Artwork files of the compiled-in module, by name; nothing else is reachable through the id.
 QImage readArt(const char *folder, const QString &name, QSize size) {
-    static const QRegularExpression safeName(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9_-]*$"));
+    static const QRegularExpression safeName(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._-]*$"));
     if (!safeName.match(name).hasMatch()) return {};
     QImageReader reader(QStringLiteral(":/qt/qml/Tessaro/assets/%1/%2.svg").arg(QLatin1String(folder), name));
     reader.setScaledSize(size.isValid() && !size.isEmpty() ? size : QSize(kDefaultSide, kDefaultSide));

@@ -101,6 +101,8 @@ TestCase {
         tryCompare(glyph, "status", Image.Ready);
         verify(hasInk(icon, blue));
         verify(!hasInk(icon, red));
+        icon.name = "bubble.left"; // names of the set may hold dots
+        tryCompare(glyph, "status", Image.Ready);
         for (const name of ["no-such-icon", "../flags/de"]) {
             icon.name = name;
             tryCompare(glyph, "status", Image.Error);
