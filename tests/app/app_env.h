@@ -7,42 +7,17 @@
 #include "model/app_model.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QTest>
 
 namespace tessaro::testing {
 
-class AppGuiEnv : public ::testing::Environment {
+class AppGuiEnv : public BasicAppTestEnv<QApplication> {
 public:
+    AppGuiEnv() : BasicAppTestEnv("tessaro-app-test") {}
     void SetUp() override {
-        dir_ = std::make_unique<QTemporaryDir>();
-        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
-            const QString path = dir_->path() + '/' + QLatin1String(name);
-            QDir().mkpath(path);
-            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            qputenv(name, path.toUtf8());
-        }
-        qputenv("TESSARO_RESOURCES", (dir_->path() + QStringLiteral("/resources")).toUtf8());
-        qputenv("TESSARO_WEB_ORIGIN", QByteArray("http://127.0.0.1:") + QByteArray::number(refusedPort()));
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
         if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "tessaro-app-test";
-        static char *argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-        QCoreApplication::setOrganizationName(QStringLiteral("Tessaro"));
-        QCoreApplication::setApplicationName(QStringLiteral("Tessaro"));
-        setSecretStore(std::make_unique<FileSecretStore>(dir_->path() + QStringLiteral("/secrets")));
+        BasicAppTestEnv::SetUp();
     }
-    void TearDown() override {
-        setSecretStore(nullptr);
-        app_.reset();
-        dir_.reset();
-    }
-
-private:
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<QApplication> app_;
 };
 
 inline AppGuiEnv *const appGuiEnv =
