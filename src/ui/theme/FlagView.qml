@@ -33,7 +33,8 @@ Item {
         anchors.fill: parent
         visible: root.hasFlag
         source: root.code !== "" ? "image://art/flag/" + root.code.toLowerCase() : ""
-        sourceSize: Qt.size(Math.ceil(root.size * 2), Math.ceil(root.size * 2))
+        sourceSize: Qt.size(Math.ceil(root.size * Screen.devicePixelRatio),
+                            Math.ceil(root.size * Screen.devicePixelRatio))
         smooth: true
     }
     Rectangle {

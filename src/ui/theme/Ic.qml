@@ -13,12 +13,13 @@ Item {
     implicitHeight: size
     Accessible.ignored: true
 
-    // Drawn at twice the size, so it stays sharp on doubled screens; the colour is part of the picture.
+    // Drawn at the screen's pixel size, so it is sharp and copied without scaling; the colour is part
+    // of the picture.
     Image {
         anchors.fill: parent
         source: root.name ? "image://art/icon/" + root.name + "/" + String(root.color).slice(1) : ""
-        sourceSize: Qt.size(Math.ceil(root.size * 2), Math.ceil(root.size * 2))
+        sourceSize: Qt.size(Math.ceil(root.size * Screen.devicePixelRatio),
+                            Math.ceil(root.size * Screen.devicePixelRatio))
         smooth: true
-        mipmap: true
     }
 }
