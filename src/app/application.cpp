@@ -59,8 +59,8 @@ bool Application::start() {
     window_->installEventFilter(this);
 
     if (!snapFolder.isEmpty()) {
-        QTimer::singleShot(0, this,
-                           [this, snapFolder] { QCoreApplication::exit(KinemoSnap::run(engine_, snapFolder)); });
+        QTimer::singleShot(
+            0, this, [this, snapFolder] { QCoreApplication::exit(KinemoSnap::run(engine_, snapFolder)); });
         return true;
     }
 

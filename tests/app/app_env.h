@@ -13,7 +13,8 @@ namespace tessaro::testing {
 
 class AppGuiEnv : public BasicAppTestEnv<QApplication> {
 public:
-    AppGuiEnv() : BasicAppTestEnv("tessaro-app-test") {}
+    AppGuiEnv()
+        : BasicAppTestEnv("tessaro-app-test") {}
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
         BasicAppTestEnv::SetUp();

@@ -108,7 +108,8 @@ TEST_F(AppEndToEnd, LinksSwitchTheVpnAndQuittingStopsTheCores) {
     ASSERT_TRUE(application.start());
     ASSERT_NE(application.window(), nullptr);
     EXPECT_TRUE(application.window()->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return application.tray() != nullptr; }, 10000)); // after the first frame
+    // The tray is made after the window's first frame.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return application.tray() != nullptr; }, 10000));
     EXPECT_EQ(application.tray()->statusText(), QStringLiteral("○ Не подключено"));
 
     EXPECT_EQ(secondStart(QStringLiteral("tessaro://connect/ignored?path=1")), 0);
