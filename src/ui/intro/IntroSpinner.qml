@@ -38,7 +38,7 @@ Item {
             to: 360
             duration: 900
             loops: Animation.Infinite
-            running: root.visible && !Pal.reduceMotion
+            running: root.visible && !Pal.reduceMotion && Pal.windowSeen
         }
     }
 }

@@ -13,7 +13,7 @@ FocusScope {
     property var apps: []
     // Executable names of the picked programs.
     property var picked: ({})
-    property int pickedCount: 0
+    readonly property int pickedCount: Object.keys(picked).length
     property alias query: search.text
     readonly property var shown: Logic.filterApps(apps, query)
 
@@ -33,7 +33,6 @@ FocusScope {
         else
             next[executable] = true;
         picked = next;
-        pickedCount = Object.keys(next).length;
     }
 
     function add() {

@@ -3,6 +3,7 @@ import Tessaro
 import Tessaro.Model
 import "../vpn/model_values.js" as M
 import "shell_logic.js" as Logic
+import "../vpn/vpn_logic.js" as Vpn
 
 // Mini mode: the small dial, the status line, the clock while connected and the chosen server's
 // flag, over the animated background. Dragging the background moves the window.
@@ -10,7 +11,7 @@ Item {
     id: root
 
     readonly property bool hasSub: !!AppModel.currentSub.key
-    readonly property string shown: Logic.displayedState(M.stateName(AppModel.vpnState), hasSub)
+    readonly property string shown: Vpn.displayedState(M.stateName(AppModel.vpnState), hasSub)
     readonly property var server: {
         const list = AppModel.servers;
         for (let i = 0; i < list.length; ++i)

@@ -3,6 +3,7 @@ import Tessaro
 import Tessaro.Model
 import "../vpn/model_values.js" as M
 import "shell_logic.js" as Logic
+import "../vpn/vpn_logic.js" as Vpn
 
 // Full mode: the sidebar and the page of the current tab over the animated background, with the
 // update bar while an update is offered.
@@ -29,7 +30,7 @@ Item {
 
         Waves {
             anchors.fill: parent
-            vpnState: Logic.displayedState(M.stateName(AppModel.vpnState), root.hasSub)
+            vpnState: Vpn.displayedState(M.stateName(AppModel.vpnState), root.hasSub)
             dim: root.tabName === "vpn" ? 1 : 0.35
         }
 

@@ -1,4 +1,5 @@
 .pragma library
+.import "../vpn/vpn_logic.js" as Vpn
 // The shell's texts and tables that can be wrong, as pure functions.
 
 // The sidebar's navigation, in order; the account tab is reached through the account entry.
@@ -25,14 +26,9 @@ var views = {
 var titles = { vpn: "Подключение", subs: "Подписки", telegram: "Telegram", settings: "Настройки",
                account: "Аккаунт" };
 
-// The state the dial and the background show: the tunnel's, or off without a subscription.
-function displayedState(state, hasSub) {
-    return hasSub ? state : "off";
-}
-
 // The mini view's status line.
 function miniStatus(state, hasSub) {
-    switch (displayedState(state, hasSub)) {
+    switch (Vpn.displayedState(state, hasSub)) {
     case "connecting": return "Подключаемся…";
     case "on": return "Подключено";
     case "error": return "Ошибка";

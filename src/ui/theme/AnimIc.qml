@@ -58,7 +58,7 @@ Item {
             name: root.name
             size: root.size
             color: root.color
-            visible: !player.active || player.item === null || player.item.status !== LottieAnimation.Ready
+            visible: !root.loaded
         }
 
         Loader {

@@ -13,10 +13,7 @@ PressScale {
     implicitHeight: 30
     implicitWidth: row.implicitWidth + 24
     onClicked: {
-        clip.text = copyText;
-        clip.selectAll();
-        clip.copy();
-        clip.text = "";
+        Actions.copyText(copyText);
         copied = true;
         done.restart();
     }
@@ -25,11 +22,6 @@ PressScale {
         id: done
         interval: 2000
         onTriggered: control.copied = false
-    }
-    // The clipboard is reached through an off-screen text editor, the one QML path to it.
-    TextEdit {
-        id: clip
-        visible: false
     }
 
     Rectangle {

@@ -56,10 +56,7 @@ Rectangle {
                 pressedScale: 0.97
                 Accessible.role: Accessible.PageTab
                 Accessible.selected: root.index === index
-                onClicked: {
-                    root.value = modelData.value;
-                    root.picked(modelData.value);
-                }
+                onClicked: root.picked(modelData.value)
                 T {
                     anchors.fill: parent
                     text: modelData.title

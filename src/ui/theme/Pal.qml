@@ -37,9 +37,10 @@ QtObject {
     readonly property color accent: "#2F7DFF"
     readonly property color systemRed: dark ? "#FF453A" : "#FF3B30"
 
-    // Decorative motion stops in low-power mode and when the desktop asks for reduced motion.
+    // Decorative motion stops in low-power mode. (Qt 6.4 reports no desktop preference for reduced
+    // motion, so low-power mode is the one switch.)
     readonly property bool lowPower: AppModel.lowPower
-    readonly property bool reduceMotion: lowPower || Qt.styleHints.reduceMotion === true
+    readonly property bool reduceMotion: lowPower
     // Whether the main window can be seen (shown and not minimised); the window keeps it current.
     // Clocks and endless animations stop while it cannot, so the program costs nothing in the tray.
     property bool windowSeen: true

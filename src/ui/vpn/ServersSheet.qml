@@ -207,6 +207,8 @@ Rectangle {
                 Theme.Pal.scrolling = true;
                 settled.restart();
             }
+            // A list removed while it moves (the window turned to the mini view) leaves no scroll behind.
+            Component.onDestruction: Theme.Pal.scrolling = false
             // The list has come to rest when it has not moved for this long.
             Timer {
                 id: settled
