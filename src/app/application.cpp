@@ -94,8 +94,7 @@ bool Application::start() {
 
     // Started into the tray there is no frame to wait for.
     const bool toTray = arguments_.contains(QStringLiteral("--tray"));
-    const bool inTray = toTray && Tray::available();
-    if (toTray) startTray();
+    const bool inTray = toTray && startTray();
     if (toTray && !inTray)
         QTextStream(stderr) << "tessaro: this desktop shows no tray icons, so the window opens instead of "
                                "staying hidden in the tray.\n";
@@ -104,14 +103,15 @@ bool Application::start() {
     return true;
 }
 
-void Application::startTray() {
-    if (tray_) return;
+bool Application::startTray() {
+    if (tray_) return trayShown_;
     tray_ = std::make_unique<Tray>(model_);
     QObject::connect(tray_.get(), &Tray::openRequested, this, &Application::showWindow);
     QObject::connect(tray_.get(), &Tray::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    trayShown_ = tray_->show();
     // Without a tray the window is the only way back to the program: closing it quits.
-    QGuiApplication::setQuitOnLastWindowClosed(!Tray::available());
-    tray_->show();
+    QGuiApplication::setQuitOnLastWindowClosed(!trayShown_);
+    return trayShown_;
 }
 
 void Application::handle(const QStringList &arguments, bool forwarded) {

@@ -42,7 +42,8 @@ public:
 
 private:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void startTray();
+    // Makes the tray once; whether the desktop shows it.
+    bool startTray();
     void snapMini(const QString &path);
     QString optionValue(const QString &option) const;
 
@@ -50,6 +51,7 @@ private:
     QStringList arguments_;
     AppCommands &commands_;
     std::unique_ptr<Tray> tray_;
+    bool trayShown_ = false;
     InstanceServer instance_;
     QQmlApplicationEngine engine_;
     QPointer<QQuickWindow> window_;

@@ -64,8 +64,10 @@ Tray::Tray(AppModel &model, QObject *parent)
     refreshIcon();
 }
 
-void Tray::show() {
-    if (available()) icon_.show();
+bool Tray::show() {
+    if (!available()) return false;
+    icon_.show();
+    return true;
 }
 
 QString Tray::statusText() const {

@@ -22,8 +22,8 @@ public:
 
     // Whether the desktop shows tray icons at all.
     static bool available();
-    // Shows the icon where the desktop has a tray.
-    void show();
+    // Shows the icon where the desktop has a tray; false where it has none.
+    bool show();
     QMenu &menu() { return menu_; }
     QString statusText() const;
 

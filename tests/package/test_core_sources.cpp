@@ -80,11 +80,10 @@ TEST_F(CoreSourcesTest, EachFileFromTheCopyElseFromTheSystem) {
             findCoreSources(at("R"), pathVariable, {at("share/xray"), at("share/v2ray")});
         QStringList fromCopy, fromSystem;
         for (const CoreSource &s : sources.found) {
-            if (s.fromSystem)
+            if (s.fromSystem) {
                 fromSystem << QDir(dir.path()).relativeFilePath(s.path);
-            else
+            } else {
                 fromCopy << s.file;
-            if (!s.fromSystem) {
                 EXPECT_EQ(s.path, at("R/" + s.file)) << c.name;
             }
         }
