@@ -40,20 +40,13 @@ std::vector<char *> pointers(std::vector<std::string> &texts) {
     return out;
 }
 
-// posix_spawn with the given stdout/stderr (or /dev/null when -1); returns pid or -errno.
-pid_t spawn(const std::string &program, std::vector<std::string> argv, std::vector<std::string> env, int out,
-            int err) {
+// posix_spawn with standard input and output on /dev/null; returns pid or -errno.
+pid_t spawn(const std::string &program, std::vector<std::string> argv, std::vector<std::string> env) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (out >= 0)
-        posix_spawn_file_actions_adddup2(&actions, out, 1);
-    else
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    if (err >= 0)
-        posix_spawn_file_actions_adddup2(&actions, err, 2);
-    else
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     // Children start with default signal handling, whatever the service ignores.
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
@@ -191,7 +184,7 @@ std::optional<int> exitCode(const CoreProcess &core) {
 int runHelper(const std::string &program, const std::vector<std::string> &args) {
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
-    const pid_t pid = spawn(program, std::move(argv), environmentWith({}), -1, -1);
+    const pid_t pid = spawn(program, std::move(argv), environmentWith({}));
     if (pid < 0) return -1;
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
