@@ -28,6 +28,7 @@ rm -rf "$folder"
 mkdir -p "$folder/share"
 cp -a "$work/root/p/bin" "$folder/bin"
 cp -a "$work/root/p/share/tessaro" "$folder/share/tessaro"
+cp -a "$work/root/p/share/doc" "$folder/share/doc" # the artwork's licences
 for f in "$folder"/bin/* "$folder"/share/tessaro/bin/*; do
     head -c 4 "$f" | grep -q ELF && strip --strip-unneeded "$f" 2>/dev/null || true
 done
