@@ -19,23 +19,29 @@ std::string dispatch(const Json &request, Commands &commands) {
     const auto cmd = request.is_object() ? request.find("cmd") : request.end();
     if (cmd == request.end() || !cmd->is_string()) return errorReply(errors::unknownCmd);
     const std::string &name = cmd->get_ref<const std::string &>();
-    if (name == "ping") return line({{"ok", true}, {"version", TESSARO_SVC_VERSION}});
-    if (name == "start") {
+    namespace command = protocol::command;
+    if (name == command::ping) return line({{"ok", true}, {"version", TESSARO_SVC_VERSION}});
+    if (name == command::start) {
         if (auto error = commands.start(textOr(request, "xray"), textOr(request, "singbox")))
             return errorReply(error->text, error->detail);
         return line({{"ok", true}});
     }
-    if (name == "stop") {
+    if (name == command::stop) {
         commands.stop();
         return line({{"ok", true}});
     }
-    if (name == "status") {
+    if (name == command::status) {
         const Status s = commands.status();
         return line({{"ok", true}, {"respawns", s.respawns}, {"running", s.running}});
     }
-    if (name == "take_exit") {
+    if (name == command::takeExit) {
         std::optional<Json> report = commands.takeExit();
         return line({{"exit", report ? *report : Json(nullptr)}, {"ok", true}});
+    }
+    if (name == command::traffic) {
+        const std::optional<Traffic> totals = commands.traffic();
+        if (!totals) return line({{"ok", true}, {"running", false}});
+        return line({{"down", totals->down}, {"ok", true}, {"running", true}, {"up", totals->up}});
     }
     return errorReply(errors::unknownCmd);
 }

@@ -256,8 +256,15 @@ long ServiceRun::residentKb() const {
 }
 
 std::string xrayDocument() {
-    return Json{{"inbounds", Json::array({{{"listen", "127.0.0.1"}, {"port", 10808}, {"protocol", "socks"}},
-                                          {{"listen", "127.0.0.1"}, {"port", 10809}, {"protocol", "http"}}})},
+    const Json login = Json::array({{{"user", "u"}, {"pass", "p"}}});
+    return Json{{"inbounds", Json::array({{{"listen", "127.0.0.1"},
+                                           {"port", 10808},
+                                           {"protocol", "socks"},
+                                           {"settings", {{"auth", "password"}, {"accounts", login}}}},
+                                          {{"listen", "127.0.0.1"},
+                                           {"port", 10809},
+                                           {"protocol", "http"},
+                                           {"settings", {{"accounts", login}}}}})},
                 {"outbounds", Json::array({{{"protocol", "freedom"}, {"tag", "direct"}}})}}
         .dump();
 }
