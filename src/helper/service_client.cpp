@@ -19,6 +19,7 @@ namespace {
 constexpr int kPingTimeout = 3;
 constexpr int kStartTimeout = 75; // the service's worst case: 8 + 35 s of port waits and a 15 s window
 constexpr int kTakeExitTimeout = 3;
+constexpr int kTrafficTimeout = 2;
 constexpr size_t kReadChunk = 4096;
 
 // Closes the socket whichever way the exchange ends.
@@ -103,8 +104,8 @@ Expected<QJsonObject, HelperError> call(const QJsonObject &request, int timeoutS
 }
 
 QString serviceSocketPath() {
-    const QString override = qEnvironmentVariable("TESSARO_SVC_SOCKET");
-    return override.isEmpty() ? QString::fromLatin1(kServiceSocket) : override;
+    const QString override = qEnvironmentVariable(protocol::serviceSocketEnv);
+    return override.isEmpty() ? QString::fromLatin1(protocol::serviceSocket) : override;
 }
 
 QString bundledVersion() {
@@ -117,7 +118,7 @@ bool versionMatches(const QJsonObject &pingReply, const QString &expected) {
 }
 
 HelperResult check() {
-    const auto reply = call({{"cmd", "ping"}}, kPingTimeout);
+    const auto reply = call({{"cmd", protocol::command::ping}}, kPingTimeout);
     if (!reply) return unexpected(reply.error());
     if (!versionMatches(*reply, bundledVersion())) return helperFail(kServiceOutdated);
     return helperOk();
@@ -126,17 +127,23 @@ HelperResult check() {
 HelperResult start(const QJsonObject &xray, const QJsonObject &singbox) {
     // The documents travel as JSON texts inside text fields, not as nested objects.
     const auto reply =
-        call({{"cmd", "start"}, {"xray", jsonString(xray)}, {"singbox", jsonString(singbox)}}, kStartTimeout);
+        call({{"cmd", protocol::command::start}, {"xray", jsonString(xray)}, {"singbox", jsonString(singbox)}}, kStartTimeout);
     if (!reply) return unexpected(reply.error());
     return helperOk();
 }
 
 std::optional<QJsonObject> takeExit() {
-    const auto reply = call({{"cmd", "take_exit"}}, kTakeExitTimeout);
+    const auto reply = call({{"cmd", protocol::command::takeExit}}, kTakeExitTimeout);
     if (!reply) return std::nullopt;
     const QJsonValue report = reply->value(QLatin1String("exit"));
     if (!report.isObject()) return std::nullopt;
     return report.toObject();
+}
+
+std::optional<TrafficTotals> traffic() {
+    const auto reply = call({{"cmd", protocol::command::traffic}}, kTrafficTimeout);
+    if (!reply || reply->value(QLatin1String("running")) != QJsonValue(true)) return std::nullopt;
+    return TrafficTotals{reply->value(QLatin1String("down")).toDouble(0), reply->value(QLatin1String("up")).toDouble(0)};
 }
 
 } // namespace tessaro::Helper

@@ -266,10 +266,16 @@ void AppModel::becameActive() {
 }
 
 QCoro::Task<> AppModel::stopService() {
-    QFuture<void> stop = QtConcurrent::run([] {
-        (void)Helper::call(QJsonObject{{"cmd", "stop"}}, kStopTimeoutSeconds);
+    co_await stopCores();
+}
+
+QCoro::Task<HelperResult> AppModel::stopCores() {
+    QFuture<HelperResult> stop = QtConcurrent::run([]() -> HelperResult {
+        const auto reply = Helper::call(QJsonObject{{"cmd", protocol::command::stop}}, kStopTimeoutSeconds);
+        if (!reply) return unexpected(reply.error());
+        return helperOk();
     });
-    co_await stop;
+    co_return co_await stop;
 }
 
 void AppModel::shutdown() {

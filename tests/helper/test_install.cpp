@@ -337,7 +337,7 @@ TEST_F(InstallSandbox, CommandLineInstallsAndRemoves) {
 
     const CtlRun ping = tessaroctl({"svc", "ping"});
     EXPECT_EQ(ping.code, 0);
-    EXPECT_EQ(ping.out, "{\"ok\":true,\"version\":\"0.16.0\"}\n");
+    EXPECT_EQ(ping.out, "{\"ok\":true,\"version\":\"0.17.0\"}\n");
     const CtlRun status = tessaroctl({"svc", "status"});
     EXPECT_EQ(status.out, "{\"ok\":true,\"respawns\":0,\"running\":false}\n");
     const CtlRun takeExit = tessaroctl({"svc", "take-exit"});

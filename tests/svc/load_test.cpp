@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 const std::string pingRequest = "{\"cmd\":\"ping\"}\n";
-const std::string pingReply = "{\"ok\":true,\"version\":\"0.16.0\"}\n";
+const std::string pingReply = "{\"ok\":true,\"version\":\"0.17.0\"}\n";
 
 int openConnection() {
     const int fd = connectService();
