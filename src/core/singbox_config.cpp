@@ -72,7 +72,8 @@ struct DerivedLists {
     QJsonArray directAddresses; // "a.b.c.d/32"
 };
 
-DerivedLists deriveLists(const Settings &settings, const QStringList &bypassIPs, const DirectSenders &senders) {
+DerivedLists deriveLists(const Settings &settings, const QStringList &bypassIPs,
+                         const DirectSenders &senders) {
     QStringList names, patterns;
     if (!settings.excludedApps.isEmpty() || senders.telegramProxy) {
         names = kDirectProcessNames;
@@ -168,9 +169,11 @@ QJsonObject route(const DerivedLists &lists, const DirectSenders &senders) {
 
 } // namespace
 
-QJsonObject buildSingbox(const Settings &settings, const QStringList &bypassIPs, const DirectSenders &senders) {
+QJsonObject buildSingbox(const Settings &settings, const QStringList &bypassIPs,
+                         const DirectSenders &senders) {
     const DerivedLists lists = deriveLists(settings, bypassIPs, senders);
-    const QString controller = QStringLiteral("%1:%2").arg(protocol::coreLoopback).arg(protocol::singboxControlPort);
+    const QString controller =
+        QStringLiteral("%1:%2").arg(protocol::coreLoopback).arg(protocol::singboxControlPort);
     return {
         {"log", QJsonObject{{"level", "warn"}, {"timestamp", true}}},
         {"dns", dns(lists)},

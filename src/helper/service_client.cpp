@@ -126,8 +126,9 @@ HelperResult check() {
 
 HelperResult start(const QJsonObject &xray, const QJsonObject &singbox) {
     // The documents travel as JSON texts inside text fields, not as nested objects.
-    const auto reply =
-        call({{"cmd", protocol::command::start}, {"xray", jsonString(xray)}, {"singbox", jsonString(singbox)}}, kStartTimeout);
+    const auto reply = call(
+        {{"cmd", protocol::command::start}, {"xray", jsonString(xray)}, {"singbox", jsonString(singbox)}},
+        kStartTimeout);
     if (!reply) return unexpected(reply.error());
     return helperOk();
 }
@@ -143,7 +144,8 @@ std::optional<QJsonObject> takeExit() {
 std::optional<TrafficTotals> traffic() {
     const auto reply = call({{"cmd", protocol::command::traffic}}, kTrafficTimeout);
     if (!reply || reply->value(QLatin1String("running")) != QJsonValue(true)) return std::nullopt;
-    return TrafficTotals{reply->value(QLatin1String("down")).toDouble(0), reply->value(QLatin1String("up")).toDouble(0)};
+    return TrafficTotals{reply->value(QLatin1String("down")).toDouble(0),
+                         reply->value(QLatin1String("up")).toDouble(0)};
 }
 
 } // namespace tessaro::Helper

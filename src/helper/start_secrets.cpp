@@ -36,7 +36,8 @@ QJsonArray changed(QJsonArray array, const char *key, const char *value, Change 
 
 void addStartSecrets(QJsonObject &xray, QJsonObject &singbox) {
     const QString user = freshSecret(), password = freshSecret();
-    const QJsonArray accounts{QJsonObject{{QStringLiteral("user"), user}, {QStringLiteral("pass"), password}}};
+    const QJsonArray accounts{
+        QJsonObject{{QStringLiteral("user"), user}, {QStringLiteral("pass"), password}}};
 
     QJsonArray inbounds =
         changed(xray.value(QLatin1String("inbounds")).toArray(), "tag", "socks", [&](QJsonObject &inbound) {

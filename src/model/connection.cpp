@@ -81,7 +81,8 @@ QString helperText(const HelperError &e) {
     if (code == QLatin1String(protocol::error::portBusy)) {
         static const QRegularExpression port(QStringLiteral("^port (\\d+) "));
         const QString number = port.match(e.detail.value_or(QString())).captured(1);
-        return QStringLiteral("Порт %1 занят другой программой. Закройте её и нажмите кнопку ещё раз.").arg(number);
+        return QStringLiteral("Порт %1 занят другой программой. Закройте её и нажмите кнопку ещё раз.")
+            .arg(number);
     }
     if (code == QLatin1String(protocol::error::xrayNotStarted))
         return QStringLiteral("Ядро VPN не запустилось. Перезапустите приложение и попробуйте ещё раз.");
@@ -223,7 +224,8 @@ QCoro::Task<std::optional<ConnectError>> AppModel::startTunnel(QString source, S
     }
 
     QJsonObject xray = buildXray(server->json, settings_.directSites);
-    QJsonObject singbox = buildSingbox(settings_, bypass, DirectSenders{Helper::coreAccount(), tg_->running()});
+    QJsonObject singbox =
+        buildSingbox(settings_, bypass, DirectSenders{Helper::coreAccount(), tg_->running()});
     Helper::addStartSecrets(xray, singbox);
 
     QFuture<HelperResult> checkRun = QtConcurrent::run(&Helper::check);
@@ -354,8 +356,8 @@ QString AppModel::connectLogPath() {
 }
 
 void AppModel::connectLog(const QString &text) {
+    paths::makeLogsDir();
     const QString path = connectLogPath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
     QStringList lines;
     if (QFile file(path); file.open(QIODevice::ReadOnly))
         lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
@@ -364,7 +366,7 @@ void AppModel::connectLog(const QString &text) {
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly)) return;
     out.write((lines.join(u'\n') + u'\n').toUtf8());
-    out.commit();
+    if (out.commit()) QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace tessaro

@@ -34,8 +34,8 @@ void collect(const char *table, std::uint16_t port, std::vector<PortListener> &o
 
 std::vector<PortListener> listenersOn(std::uint16_t port) {
     std::vector<PortListener> found;
-    collect("/proc/net/tcp", port, found);
-    collect("/proc/net/tcp6", port, found);
+    collect("/proc/self/net/tcp", port, found);
+    collect("/proc/self/net/tcp6", port, found);
     return found;
 }
 

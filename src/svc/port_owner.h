@@ -1,5 +1,6 @@
 #pragma once
-// Who listens on a local TCP port, from the kernel's socket tables (/proc/net/tcp, tcp6) and the
+// Who listens on a local TCP port, from the kernel's socket tables (this network namespace's
+// /proc/self/net/tcp and tcp6, readable under ProcSubset=pid too) and the
 // descriptor links of a process: a port counts as a core's only when the core holds the socket.
 
 #include <cstdint>

@@ -3,8 +3,20 @@
 #include "settings.h"
 #include "text.h"
 
+#include <semaphore>
+
 namespace tessaro::svc {
 namespace {
+
+std::counting_semaphore<parsingSlots> parsing(parsingSlots);
+
+// Parses a request line within the service's bound on parses at once.
+std::optional<Json> parseBounded(std::string_view request) {
+    parsing.acquire();
+    std::optional<Json> parsed = parseJson(request);
+    parsing.release();
+    return parsed;
+}
 
 std::string line(const Json &reply) {
     return compact(reply) + "\n";
@@ -64,7 +76,7 @@ bool RequestLine::add(std::string_view chunk) {
 
 std::optional<std::string> replyTo(std::string_view request, Commands &commands) {
     if (!isValidUtf8(request)) return std::nullopt;
-    const std::optional<Json> parsed = parseJson(request);
+    const std::optional<Json> parsed = parseBounded(request);
     if (!parsed) return errorReply(errors::badRequest);
     return dispatch(*parsed, commands);
 }

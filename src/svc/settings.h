@@ -45,7 +45,9 @@ inline constexpr std::size_t restartsAllowed = 3;
 inline constexpr int watchdogFailuresBeforeRestart = 3;
 inline constexpr std::chrono::seconds requestDeadline{15}; // for the whole request line
 inline constexpr std::size_t maxRequestBytes = 1024 * 1024;
-inline constexpr int maxConnections = 64;
+inline constexpr int maxConnections = 64; // the last one is kept for root
+// Request lines parsed at once: a parse of a maximal line takes tens of MiB.
+inline constexpr std::ptrdiff_t parsingSlots = 4;
 inline constexpr std::size_t coreLogLines = 20;
 
 // The ambient capabilities each core keeps under its unprivileged account. sing-box: the TUN

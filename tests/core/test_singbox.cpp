@@ -109,10 +109,7 @@ TEST(BuildSingbox, OptionalRulesFollowTheInputs) {
         int dnsRules;
         QStringList routeKeys; // the distinguishing key of each route rule, in order
     } cases[] = {
-        {{"a.com"},
-         {},
-         3,
-         {"action", "protocol", "domain", "ip_is_private"}},
+        {{"a.com"}, {}, 3, {"action", "protocol", "domain", "ip_is_private"}},
         {{"9.9.9.9"}, {}, 2, {"action", "protocol", "ip_cidr", "ip_is_private"}},
         {{}, {"9.9.9.9"}, 2, {"action", "protocol", "ip_cidr", "ip_is_private"}},
     };
@@ -169,7 +166,8 @@ TEST(BuildSingbox, ProgramsAreMatchedOnlyWhileSomethingNeedsIt) {
         const QJsonObject built = buildSingbox(Settings{c.excluded, {}, std::nullopt}, {}, c.senders);
         QStringList keys;
         for (const QJsonValue &rule : routeRules(built))
-            for (const char *key : {"protocol", "action", "user", "process_name", "process_path_regex", "ip_is_private"})
+            for (const char *key :
+                 {"protocol", "action", "user", "process_name", "process_path_regex", "ip_is_private"})
                 if (rule.toObject().contains(key)) {
                     keys.append(key);
                     break;

@@ -169,6 +169,9 @@ TEST_F(Update, ArchiveEntriesThatEscapeAreRefused) {
         {{"Tessaro/link", outside.path().toStdString(), ZipEntry::Kind::symlink},
          {"Tessaro/link/through", "x"}},
         {{"Tessaro/up", "../../..", ZipEntry::Kind::symlink}},
+        // A top folder that is a link to the unpack folder would make the replacement move the
+        // installed copy into itself and delete it.
+        {{"bin/tessaro", "x", ZipEntry::Kind::file, 0755}, {"Tessaro", ".", ZipEntry::Kind::symlink}},
     };
     for (const auto &entries : evil) {
         const std::string zip = makeZip(entries);

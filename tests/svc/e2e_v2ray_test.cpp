@@ -92,8 +92,9 @@ std::string statusThroughHttp(std::uint16_t port, std::optional<Login> as = logi
     if (fd < 0) return "";
     timeval tv{10, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    std::string request = "GET http://127.0.0.1:" + std::to_string(port) + "/via-http HTTP/1.1\r\nHost: 127.0.0.1:" +
-                          std::to_string(port) + "\r\nConnection: close\r\n";
+    std::string request = "GET http://127.0.0.1:" + std::to_string(port) +
+                          "/via-http HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                          "\r\nConnection: close\r\n";
     if (as) request += "Proxy-Authorization: Basic " + base64(as->user + ":" + as->pass) + "\r\n";
     request += "\r\n";
     std::string response;
@@ -163,19 +164,19 @@ private:
 std::string clientDocument() {
     return Json{
         {"inbounds",
-         Json::array({{{"listen", "127.0.0.1"},
-                       {"port", 10808},
-                       {"protocol", "socks"},
-                       {"settings",
-                        {{"udp", true},
-                         {"auth", "password"},
-                         {"accounts", Json::array({{{"user", login.user}, {"pass", login.pass}}})}}},
-                       {"sniffing", {{"enabled", true}, {"destOverride", {"http", "tls", "quic"}}}}},
-                      {{"listen", "127.0.0.1"},
-                       {"port", 10809},
-                       {"protocol", "http"},
-                       {"settings",
-                        {{"accounts", Json::array({{{"user", login.user}, {"pass", login.pass}}})}}}}})},
+         Json::array(
+             {{{"listen", "127.0.0.1"},
+               {"port", 10808},
+               {"protocol", "socks"},
+               {"settings",
+                {{"udp", true},
+                 {"auth", "password"},
+                 {"accounts", Json::array({{{"user", login.user}, {"pass", login.pass}}})}}},
+               {"sniffing", {{"enabled", true}, {"destOverride", {"http", "tls", "quic"}}}}},
+              {{"listen", "127.0.0.1"},
+               {"port", 10809},
+               {"protocol", "http"},
+               {"settings", {{"accounts", Json::array({{{"user", login.user}, {"pass", login.pass}}})}}}}})},
         {"outbounds",
          Json::array(
              {{{"protocol", "vless"},
@@ -228,8 +229,10 @@ TEST(EndToEnd, HttpThroughV2rayAsTheXrayCoreReachesTheServer) {
     EXPECT_EQ(getThroughSocks(internet.port(), "/wrong-login", Login{login.user, "guess"}), "");
     // The same holds for the HTTP inbound.
     EXPECT_EQ(statusThroughHttp(internet.port()), "HTTP/1.1 200 OK");
-    for (const std::optional<Login> &other : {std::optional<Login>(), std::optional(Login{login.user, "guess"})})
-        EXPECT_TRUE(statusThroughHttp(internet.port(), other).starts_with("HTTP/1.1 407")) << other.has_value();
+    for (const std::optional<Login> &other :
+         {std::optional<Login>(), std::optional(Login{login.user, "guess"})})
+        EXPECT_TRUE(statusThroughHttp(internet.port(), other).starts_with("HTTP/1.1 407"))
+            << other.has_value();
 
     EXPECT_EQ(call({{"cmd", "stop"}}), (Json{{"ok", true}}));
     EXPECT_FALSE(portOpen(10808));

@@ -1,4 +1,4 @@
-// The service under many connections: the connection limit, silent clients dropped after the
+// The service under many connections: the connection limit and root's slot, silent clients dropped after the
 // request deadline while others are served, no growth over 100,000 requests, other users' slow
 // connections costing nothing, and no thread to be had ending only the connection.
 
@@ -185,6 +185,34 @@ TEST_F(Load, OtherUsersSlowConnectionsCostNothing) {
 #else
     (void)baseRss;
 #endif
+    (void)!::write(release[1], "x", 1);
+    ::waitpid(child, nullptr, 0);
+    for (int fd : {ready[0], ready[1], release[0], release[1]})
+        ::close(fd);
+}
+
+TEST_F(Load, TheOwnersConnectionsLeaveASlotForRoot) {
+    ServiceOptions options;
+    options.env["TESSARO_OWNER_UID"] = std::to_string(otherUid);
+    ServiceRun run(options);
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(otherUid) != 0) ::_exit(2);
+        std::vector<int> fds;
+        for (int i = 0; i < 64; ++i)
+            fds.push_back(connectService());
+        (void)!::write(ready[1], "r", 1);
+        char c;
+        (void)!::read(release[0], &c, 1);
+        ::_exit(0);
+    }
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    EXPECT_TRUE(waitUntil([&] { return run.threads() == 4 + 63; }, 5s)) << run.threads() << " threads";
+    EXPECT_EQ(exchange(pingRequest), pingReply) << "root found no slot";
     (void)!::write(release[1], "x", 1);
     ::waitpid(child, nullptr, 0);
     for (int fd : {ready[0], ready[1], release[0], release[1]})

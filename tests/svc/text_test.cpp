@@ -121,7 +121,8 @@ TEST(Documents, SingboxDocumentAdjustments) {
                            R"({"clash_api":{"secret":""}})", R"({"clash_api":"x"})", "7"}) {
         Json doc = Json{{"experimental", *parseJson(in)}};
         adjustSingbox(doc, "127.0.0.1:9090");
-        EXPECT_EQ(compact(doc["experimental"]), R"({"clash_api":{"external_controller":"127.0.0.1:9090"}})") << in;
+        EXPECT_EQ(compact(doc["experimental"]), R"({"clash_api":{"external_controller":"127.0.0.1:9090"}})")
+            << in;
         setControlSecret(doc, "fresh");
         EXPECT_EQ(doc["experimental"]["clash_api"]["secret"], "fresh");
     }
@@ -250,19 +251,23 @@ TEST(Documents, DangerousKeysAreRefusedByName) {
          "outbounds[0].streamSettings.tlsSettings.certificates[0].KeyFile"},
         {true, "/outbounds/0/streamSettings/tlsSettings/MasterKeyLog", R"("/tmp/keys")",
          "outbounds[0].streamSettings.tlsSettings.MasterKeyLog"},
-        {true, "/outbounds/0/settings/vnext/0/Address", R"("@abstract")", "outbounds[0].settings.vnext[0].Address"},
+        {true, "/outbounds/0/settings/vnext/0/Address", R"("@abstract")",
+         "outbounds[0].settings.vnext[0].Address"},
         {true, "/outbounds/1/settings/Redirect", R"("127.0.0.1:9090")", "outbounds[1].settings.redirect"},
         {true, "/outbounds/0/StreamSettings", R"({})", "outbounds[0].StreamSettings"},
         {true, "/inbounds/1/Settings", R"({})", "inbounds[1].Settings"},
         // Loopback in every notation, and names that resolve here.
         {true, "/outbounds/1/settings/redirect", R"("LOCALHOST:9090")", "outbounds[1].settings.redirect"},
-        {true, "/outbounds/1/settings/redirect", R"("[0:0:0:0:0:0:0:1]:9090")", "outbounds[1].settings.redirect"},
-        {true, "/outbounds/1/settings/redirect", R"("[::ffff:127.0.0.1]:9090")", "outbounds[1].settings.redirect"},
+        {true, "/outbounds/1/settings/redirect", R"("[0:0:0:0:0:0:0:1]:9090")",
+         "outbounds[1].settings.redirect"},
+        {true, "/outbounds/1/settings/redirect", R"("[::ffff:127.0.0.1]:9090")",
+         "outbounds[1].settings.redirect"},
         {true, "/outbounds/1/settings/redirect", R"("127.1:9090")", "outbounds[1].settings.redirect"},
         {true, "/outbounds/1/settings/redirect", R"("2130706433:9090")", "outbounds[1].settings.redirect"},
         {true, "/outbounds/1/settings/redirect", R"("0.0.0.0:9090")", "outbounds[1].settings.redirect"},
         {true, "/outbounds/1/settings/redirect", R"("[::]:9090")", "outbounds[1].settings.redirect"},
-        {true, "/outbounds/1/settings/redirect", R"("app.LocalHost.:9090")", "outbounds[1].settings.redirect"},
+        {true, "/outbounds/1/settings/redirect", R"("app.LocalHost.:9090")",
+         "outbounds[1].settings.redirect"},
         {true, "/outbounds/1/settings/redirect", R"("[fe80::1%lo]:9090")", "outbounds[1].settings.redirect"},
         {true, "/outbounds/3/settings/address", R"("127.0.0.1")", "outbounds[3].settings.address"},
         {true, "/outbounds/3/settings/Address", R"("::1")", "outbounds[3].settings.address"},
