@@ -8,6 +8,7 @@
 #include "net/address_cache.h"
 #include "net/probes.h"
 #include "net/tcp_probe.h"
+#include "skip.h"
 
 #include "core/subscription.h"
 
@@ -125,7 +126,7 @@ TEST(PingServers, BestEndpointPerServerInOrder) {
 }
 
 TEST(PingServers, MeasuresTheHandshakeDelay) {
-    if (access("/dev/net/tun", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/net/tun";
+    if (access("/dev/net/tun", R_OK | W_OK) != 0) TESSARO_SKIP("no /dev/net/tun");
     TunPeer peer(40ms);
     const ServerList servers{
         server({QStringLiteral("%1:443").arg(TunPeer::kRefusing),
@@ -146,7 +147,7 @@ TEST(PingServers, MeasuresTheHandshakeDelay) {
 }
 
 TEST(PingServers, AHangingNameHoldsUpNoOtherProbe) {
-    if (access("/dev/net/tun", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/net/tun";
+    if (access("/dev/net/tun", R_OK | W_OK) != 0) TESSARO_SKIP("no /dev/net/tun");
     TunPeer peer(5ms);
     HeldResolver dns(60);
     ASSERT_TRUE(dns.ready());
