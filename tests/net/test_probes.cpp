@@ -213,4 +213,18 @@ TEST(PhysicalInterface, DefaultRouteElseShortestName) {
     sh("ip link del wg0");
 }
 
+// With a physical interface, probes leave through it: a listener on loopback is out of their reach
+// then, while an unbound probe reaches it.
+TEST(PhysicalInterface, ProbesAreBoundToIt) {
+    Listener open;
+    const QString here = QStringLiteral("127.0.0.1:%1").arg(open.port());
+    ASSERT_TRUE(tcpPing(QStringLiteral("127.0.0.1"), open.port(), 300)); // loopback only: unbound
+    veth("en0", "10.4.0.1/24");
+    ASSERT_EQ(physicalInterfaceIndex(), if_nametoindex("en0"));
+    EXPECT_FALSE(tcpPing(QStringLiteral("127.0.0.1"), open.port(), 300));
+    EXPECT_FALSE(run(pingServers({server({here})})).front());
+    EXPECT_TRUE(probeAll({{"127.0.0.1", open.port()}}, 300, 0).front());
+    sh("ip link del en0");
+}
+
 } // namespace
