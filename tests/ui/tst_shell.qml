@@ -86,10 +86,18 @@ TestCase {
 
     // A page that does not load is an error in the log (the test runner fails on it unless expected).
     function test_missing_view_is_an_error() {
-        ignoreWarning(/NoSuchPage\.qml/); // the loader's own report
         ignoreWarning("NamedView: pages/NoSuchPage.qml failed to load");
         const view = createTemporaryObject(namedComponent, testCase, { file: "pages/NoSuchPage.qml" });
         compare(view.item, null);
+    }
+
+    // Every page and view the shell names loads.
+    function test_every_named_view_loads_data() {
+        return Object.keys(Logic.views).map(name => ({ tag: name, file: Logic.views[name] }));
+    }
+    function test_every_named_view_loads(data) {
+        const view = createTemporaryObject(namedComponent, testCase, { file: data.file });
+        verify(view.item !== null, data.file);
     }
 
     function test_present_view_is_loaded_with_its_properties() {

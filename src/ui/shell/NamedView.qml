@@ -1,7 +1,7 @@
 import QtQuick
 
 // Shows the module's view in `file` (relative to the module, e.g. "vpn/VpnPage.qml"). A view that
-// fails to load is an error in the log, which fails the tests that show it; its place stays empty.
+// fails to load is reported in the log, which fails the tests that show it; its place stays empty.
 Item {
     id: root
 
@@ -20,7 +20,7 @@ Item {
         }
         onStatusChanged: {
             if (status === Loader.Error)
-                console.error("NamedView: " + root.file + " failed to load");
+                console.warn("NamedView: " + root.file + " failed to load");
         }
     }
 }
