@@ -5,6 +5,7 @@
 
 #include "helper/helper.h"
 #include "qt_print.h"
+#include "skip.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,7 +58,7 @@ protected:
     void SetUp() override {
         if (::getuid() != 0 || !QFileInfo(QStringLiteral("/etc/systemd/system")).isDir() ||
             QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
-            GTEST_SKIP() << "needs root, /etc/systemd/system and mount namespaces";
+            TESSARO_SKIP("needs root, /etc/systemd/system and mount namespaces");
         ASSERT_TRUE(tmp_.isValid());
         root_ = tmp_.path();
         sandbox_ = root_ + "/sandbox";

@@ -219,10 +219,9 @@ TEST_F(Load, TheOwnersConnectionsLeaveASlotForRoot) {
         ::close(fd);
 }
 
+// Not in the sanitizer build: its shadow memory does not fit an address-space limit.
+#if !defined(__SANITIZE_ADDRESS__)
 TEST_F(Load, NoThreadToBeHadEndsOnlyTheConnection) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
-#endif
     ServiceRun run;
     // Room for about two more thread stacks: later connections find no thread to run on.
     const rlimit limit{static_cast<rlim_t>(statusKb(run.pid(), "VmSize") + 20 * 1024) * 1024,
@@ -240,6 +239,7 @@ TEST_F(Load, NoThreadToBeHadEndsOnlyTheConnection) {
     EXPECT_TRUE(waitUntil([] { return exchange(pingRequest) == pingReply; }, 10s));
     EXPECT_EQ(::kill(run.pid(), 0), 0) << "the service ended";
 }
+#endif
 
 } // namespace
 } // namespace tessaro::svc::test

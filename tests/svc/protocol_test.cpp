@@ -115,7 +115,8 @@ TEST(Protocol, PingAnswersDuringStartWhileStatusWaits) {
     ServiceRun run(options);
 
     auto start = std::async(std::launch::async, [] { return call(startRequest()); });
-    std::this_thread::sleep_for(800ms);
+    ASSERT_TRUE(waitUntil([&] { return run.launches().size() == 2; }))
+        << "the start did not launch the cores";
     const auto pingAt = std::chrono::steady_clock::now();
     EXPECT_EQ(call({{"cmd", "ping"}})["ok"], true);
     EXPECT_LT(std::chrono::steady_clock::now() - pingAt, 1s);

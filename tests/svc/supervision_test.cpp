@@ -18,6 +18,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
+bool listening(std::uint16_t port) {
+    const int fd = connectLoopback(port);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
 TEST(Supervision, StartLaunchesBothCoresWithTheirDocuments) {
     HttpServer internet;
     ServiceOptions options;
@@ -206,8 +213,8 @@ TEST(Supervision, StartKillsCoresLeftByAnEarlierInstance) {
         }
         strays.push_back(pid);
     }
-    ASSERT_TRUE(waitUntil([&] { return run.cores().size() == 2; }, 5s));
-    std::this_thread::sleep_for(300ms); // both have bound their ports
+    // Both have bound their ports.
+    ASSERT_TRUE(waitUntil([] { return listening(10808) && listening(10809) && listening(9090); }, 5s));
 
     EXPECT_EQ(call(startRequest()), (Json{{"ok", true}}));
     for (pid_t pid : strays) {

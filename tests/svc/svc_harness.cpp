@@ -138,6 +138,8 @@ HttpServer::HttpServer() {
                     "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
                     "\r\nConnection: close\r\n\r\n" + body;
                 (void)!::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+            } else {
+                ++refused_;
             }
             ::close(c);
         }
