@@ -20,6 +20,13 @@ FocusScope {
     visible: open || backdrop.opacity > 0
     focus: open
 
+    // While a dialog is open it is all that assistive technology and the Tab key reach.
+    Binding {
+        target: A11y
+        property: "dialog"
+        value: root.open ? root : null
+    }
+
     // Closes the dialog opened as `identity`, unless another one has replaced it meanwhile.
     function close(identity) {
         if (AppModel.modal === identity)

@@ -93,6 +93,16 @@ Popup {
                 Accessible.checked: on
                 Accessible.onToggleAction: root.toggle(modelData.executable)
                 Accessible.onPressAction: root.toggle(modelData.executable)
+                Accessible.ignored: A11y.hidden(row)
+                activeFocusOnTab: !A11y.hidden(row)
+                Keys.onSpacePressed: root.toggle(modelData.executable)
+                Keys.onReturnPressed: root.toggle(modelData.executable)
+                FocusRing {
+                    inset: 0
+                    anchors.leftMargin: 8
+                    anchors.rightMargin: 8
+                    radius: 8
+                }
                 Rectangle {
                     anchors.fill: parent
                     anchors.leftMargin: 8

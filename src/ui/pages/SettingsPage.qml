@@ -117,9 +117,9 @@ Item {
                         acceptedButtons: Qt.RightButton
                         onClicked: appMenu.popup()
                     }
-                    Menu {
+                    PopMenu {
                         id: appMenu
-                        MenuItem {
+                        PopItem {
                             text: "Убрать из списка"
                             onTriggered: Actions.remove(appRow.modelData)
                         }
@@ -160,11 +160,11 @@ Item {
                     small: true
                     text: "Часто добавляют"
                     onClicked: often.popup(oftenButton, 0, oftenButton.height + 4)
-                    Menu {
+                    PopMenu {
                         id: often
                         Repeater {
                             model: Pages.oftenAdded
-                            MenuItem {
+                            PopItem {
                                 required property string modelData
                                 text: Actions.appName(modelData)
                                 onTriggered: Actions.addApps([modelData])

@@ -12,6 +12,9 @@ Item {
 
     readonly property string tabName: Object.keys(M.tabs)[AppModel.tab] || "vpn"
     readonly property bool hasSub: !!AppModel.currentSub.key
+    // The room the update bar takes at the bottom of the page area; pages end above it and toasts
+    // rise above it.
+    readonly property real bottomInset: updateBar.visible ? updateBar.height + updateBar.anchors.bottomMargin : 0
 
     Sidebar {
         id: sidebar
@@ -40,6 +43,7 @@ Item {
             NamedView {
                 required property string modelData
                 anchors.fill: parent
+                anchors.bottomMargin: root.bottomInset
                 readonly property bool current: root.tabName === modelData
                 property bool wanted: false
                 onCurrentChanged: if (current) wanted = true
@@ -51,6 +55,7 @@ Item {
         }
 
         UpdateBar {
+            id: updateBar
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom

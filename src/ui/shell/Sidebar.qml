@@ -53,7 +53,7 @@ Rectangle {
                 IconButton {
                     icon: "collapse"
                     size: 30
-                    help: "Свернуть в квадратик (⇧⌘M)"
+                    help: "Свернуть в квадратик (" + Logic.shortcutOf(Actions.commands || [], "view") + ")"
                     onClicked: AppModel.view = M.views.mini
                 }
             }

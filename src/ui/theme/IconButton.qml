@@ -1,6 +1,5 @@
 import QtQuick
 import Tessaro
-import QtQuick.Controls.Basic as B
 
 // A round button showing one icon; its help text is the tooltip and the accessible name.
 // Each click counts a tap that plays the icon's animation and change effect, then runs the action.
@@ -17,6 +16,7 @@ PressScale {
     implicitWidth: size
     implicitHeight: size
     pressedScale: 0.9
+    focusRadius: size / 2 + 3
     onClicked: taps++
 
     Rectangle {
@@ -40,7 +40,8 @@ PressScale {
         }
     }
 
-    B.ToolTip.visible: hovered && help !== ""
-    B.ToolTip.text: help
-    B.ToolTip.delay: 600
+    Tip {
+        visible: control.hovered && control.help !== ""
+        text: control.help
+    }
 }

@@ -17,7 +17,17 @@ Item {
 
     Accessible.role: Accessible.Link
     Accessible.name: label
+    Accessible.ignored: A11y.hidden(root)
     Accessible.onPressAction: AppModel.tab = M.tabs.settings
+    activeFocusOnTab: !A11y.hidden(root)
+    Keys.onSpacePressed: AppModel.tab = M.tabs.settings
+    Keys.onReturnPressed: AppModel.tab = M.tabs.settings
+    Keys.onEnterPressed: AppModel.tab = M.tabs.settings
+
+    FocusRing {
+        inset: 0
+        radius: height / 2
+    }
 
     Row {
         id: row
@@ -34,6 +44,7 @@ Item {
             text: root.label
             color: area.containsMouse ? Theme.Pal.text : Theme.Pal.muted
             font.pixelSize: 13
+            Accessible.ignored: true
         }
     }
 

@@ -63,7 +63,17 @@ Rectangle {
 
         Accessible.role: Accessible.Button
         Accessible.name: Vpn.subTitle(root.sub)
+        Accessible.ignored: A11y.hidden(header)
         Accessible.onPressAction: AppModel.sheetOpen = !AppModel.sheetOpen
+        activeFocusOnTab: !A11y.hidden(header)
+        Keys.onSpacePressed: AppModel.sheetOpen = !AppModel.sheetOpen
+        Keys.onReturnPressed: AppModel.sheetOpen = !AppModel.sheetOpen
+        Keys.onEnterPressed: AppModel.sheetOpen = !AppModel.sheetOpen
+
+        FocusRing {
+            inset: 2
+            radius: 12
+        }
 
         MouseArea {
             anchors.fill: parent
