@@ -112,22 +112,27 @@ TEST(WindowReach, MenuListsTheCommandsAndTheyAct) {
     WindowRun run("vpn");
     ASSERT_TRUE(run.started);
     ASSERT_TRUE(pressButton(run.window(), QStringLiteral("Меню")));
-    QAccessibleInterface *subs = awaitAccessible(run.window(), QAccessible::MenuItem, QStringLiteral("Подписки"));
-    ASSERT_NE(subs, nullptr);
+    QAccessibleInterface *collapse =
+        awaitAccessible(run.window(), QAccessible::MenuItem, QStringLiteral("Свернуть в квадратик"));
+    ASSERT_NE(collapse, nullptr);
     const QStringList items = namesOf(run.window(), QAccessible::MenuItem);
     for (const char *title : {"Настройки…", "Выход", "Добавить по ключу…", "Подключить VPN",
                               "Обновить список серверов", "Свернуть в квадратик", "Аккаунт",
                               "Написать в поддержку", "Сайт 127.0.0.1"})
         EXPECT_TRUE(items.contains(QString::fromUtf8(title))) << title << ": " << items.join('|').toStdString();
     EXPECT_EQ(items.size(), AppCommands::of(*run.model).commands().size());
-    for (auto *node : allNodes(run.window()))
-        if (node->role() == QAccessible::MenuItem)
+    for (auto *node : allNodes(run.window())) {
+        if (node->role() == QAccessible::MenuItem) {
             EXPECT_FALSE(node->rect().isEmpty()) << describe(node).toStdString();
+        }
+    }
 
-    subs->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return run.model->tab() == AppModel::Tab::subs; }, 5000));
+    collapse->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.model->view() == AppModel::WinView::mini; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return namesOf(run.window(), QAccessible::MenuItem).isEmpty(); }, 5000))
         << "choosing closes the menu";
+    EXPECT_EQ(run.model->view(), AppModel::WinView::mini) << "the command ran once";
+    run.model->setView(AppModel::WinView::full);
 
     // The shortcut shown in a tooltip is this system's.
     EXPECT_NE(findAccessible(run.window(), QAccessible::Button,
@@ -153,7 +158,9 @@ TEST(WindowReach, TreeHoldsWhatIsDrawnWhereItIsDrawn) {
         ASSERT_EQ(tabs.size(), 4) << scene;
         for (qsizetype i = 0; i < tabs.size(); ++i) {
             EXPECT_LE(tabs[i].height(), 40) << scene << " tab " << i;
-            if (i > 0) EXPECT_GE(tabs[i].top(), tabs[i - 1].bottom()) << scene << " tab " << i;
+            if (i > 0) {
+                EXPECT_GE(tabs[i].top(), tabs[i - 1].bottom()) << scene << " tab " << i;
+            }
         }
     }
     // What is not shown is not there at all: the helper button outside helper faults, the failed
@@ -184,9 +191,11 @@ TEST(WindowReach, OpenDialogIsAllThatIsAnnounced) {
               QStringList({"Вставить из буфера", "Отмена", "Добавить"}));
     EXPECT_TRUE(namesOf(run.window(), QAccessible::PageTab).isEmpty());
     const QRect dialog = findAccessible(run.window(), QAccessible::Dialog, QString())->rect();
-    for (auto *node : allNodes(run.window()))
-        if (node->role() != QAccessible::Window)
+    for (auto *node : allNodes(run.window())) {
+        if (node->role() != QAccessible::Window) {
             EXPECT_TRUE(dialog.contains(node->rect())) << describe(node).toStdString();
+        }
+    }
 
     QTest::keyClick(run.window(), Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !run.model->modal(); }, 5000));
@@ -203,7 +212,7 @@ TEST(WindowReach, TabVisitsTheVpnPageInReadingOrderWithARing) {
                                 "Весь компьютер", "Tessaro"}))
         << order.join('|').toStdString();
     EXPECT_FALSE(order.contains(QString())) << "every stop is named: " << order.join('|').toStdString();
-    EXPECT_EQ(order.removeDuplicates(), 0) << "one stop per control";
+    EXPECT_EQ(QStringList(order).removeDuplicates(), 0) << "one stop per control";
 
     // Each stop shows the ring; Space and Enter press.
     while (focusedName(run.window()) != QStringLiteral("Подключить VPN"))
@@ -225,16 +234,20 @@ TEST(WindowReach, AddKeySheetTabsBetweenItsFieldAndButtons) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return focusedName(run.window()) == QStringLiteral("Ключ или ссылка"); },
                                 5000));
     auto *field = run.window()->activeFocusItem();
-    QTest::keyClicks(run.window(), QStringLiteral("ab"));
+    QTest::keyClick(run.window(), Qt::Key_A);
+    QTest::keyClick(run.window(), Qt::Key_B);
     EXPECT_EQ(tabOrder(run.window(), 8),
               QStringList({"Вставить из буфера", "Отмена", "Добавить", "Ключ или ссылка"}))
         << "the sheet keeps the focus to itself";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return focusedName(run.window()) == QStringLiteral("Ключ или ссылка"); }));
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("ab"));
+    // Round again, backwards: from the first button to the field, and on to the last button.
+    QTest::keyClick(run.window(), Qt::Key_Backtab);
+    EXPECT_EQ(focusedName(run.window()), QStringLiteral("Ключ или ссылка"));
     QTest::keyClick(run.window(), Qt::Key_Backtab);
     EXPECT_EQ(focusedName(run.window()), QStringLiteral("Добавить"));
     EXPECT_TRUE(focusRingShown(run.window()));
     QTest::keyClick(run.window(), Qt::Key_Tab);
+    ASSERT_EQ(run.window()->activeFocusItem(), field);
     QTest::keyClick(run.window(), Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("ab\t")) << "Ctrl+Tab types a tab";
 

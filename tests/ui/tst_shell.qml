@@ -62,11 +62,37 @@ TestCase {
             { id: "settings", menu: "Tessaro", title: "Настройки…", shortcut: "Ctrl+,", enabled: true },
             { id: "quit", menu: "Tessaro", title: "Выход", shortcut: "Ctrl+Q", enabled: true, separatorBefore: true },
             { id: "toggle", menu: "VPN", title: "Подключить VPN", shortcut: "Ctrl+K", enabled: false },
+            { id: "reload", menu: "VPN", title: "Обновить список серверов", shortcut: "Ctrl+R" },
             { id: "support", menu: "Помощь", title: "Написать в поддержку", shortcut: "", enabled: true },
         ]);
-        compare(entries.map(e => e.separator ? "-" : e.id), ["settings", "-", "quit", "-", "toggle", "-", "support"]);
-        compare(entries[4].enabled, false);
-        compare(entries[4].shortcut, "Ctrl+K");
+        compare(entries.map(e => e.id), ["settings", "quit", "toggle", "reload", "support"]);
+        compare(entries.map(e => e.divided), [false, true, true, false, true]);
+        compare(entries.map(e => e.enabled), [true, true, false, true, true]);
+        compare(entries[2].shortcut, "Ctrl+K");
+        compare(Logic.shortcutOf(entries, "toggle"), "Ctrl+K");
+        compare(Logic.shortcutOf(entries, "support"), "");
+    }
+
+    // The menu holds one item per command, each acting when chosen.
+    function test_menu_items_act() {
+        const button = createTemporaryObject(menuComponent, testCase);
+        mouseClick(button);
+        const menu = button.menu;
+        tryCompare(menu, "opened", true);
+        compare(menu.count, Actions.commands.length);
+        let subs = null;
+        for (let i = 0; i < menu.count; ++i) {
+            const item = menu.itemAt(i);
+            verify(item.text !== "", "item " + i + " has a title");
+            verify(item.height > 0 && item.visible, item.text + " is drawn");
+            if (item.text === "Подписки")
+                subs = item;
+        }
+        verify(subs);
+        mouseClick(subs);
+        compare(AppModel.tab, M.tabs.subs);
+        tryCompare(menu, "visible", false);
+        AppModel.tab = M.tabs.vpn;
     }
 
     // The commands the menu shows follow the model's state live.

@@ -80,7 +80,10 @@ Popup {
             width: parent.width
             clip: true
             model: root.shown
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar {
+                id: listBar
+                Accessible.ignored: A11y.hidden(listBar)
+            }
             delegate: Item {
                 id: row
                 required property var modelData

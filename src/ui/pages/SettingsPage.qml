@@ -220,6 +220,8 @@ Item {
                         font.family: "Rubik"
                         font.pixelSize: 13
                         Accessible.name: "Сайт без VPN"
+                        Accessible.ignored: A11y.hidden(siteField)
+                        focusPolicy: A11y.hidden(siteField) ? Qt.NoFocus : Qt.StrongFocus
                         background: Rectangle {
                             radius: 8
                             color: Theme.Pal.fill

@@ -70,7 +70,7 @@ Rectangle {
                     required property var modelData
                     required property int index
                     y: index * 40
-                    width: top.width
+                    width: parent.width
                     height: 36
                     tabName: modelData.tab
                     title: modelData.title

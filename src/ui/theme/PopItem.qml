@@ -24,6 +24,8 @@ B.MenuItem {
     font.pixelSize: 13
     Accessible.name: text
     Accessible.ignored: !item.visible
+    // What a click does, for assistive technology: the item's own press action does nothing here.
+    Accessible.onPressAction: if (item.enabled) item.triggered()
 
     contentItem: Item {
         T {

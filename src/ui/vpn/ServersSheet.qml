@@ -211,7 +211,10 @@ Rectangle {
             clip: true
             model: AppModel.servers
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar {
+                id: listBar
+                Accessible.ignored: A11y.hidden(listBar)
+            }
             onContentYChanged: {
                 AppModel.sheetAtTop = contentY - originY <= 2;
                 Theme.Pal.scrolling = true;
