@@ -21,12 +21,20 @@ using State = AppModel::VpnState;
 
 namespace {
 
+// What the interface's QML reported while a run was alive (errors and warnings name its files).
+QStringList qmlReports;
+void noteQmlReport(QtMsgType, const QMessageLogContext &, const QString &message) {
+    if (message.contains(QLatin1String("qrc:/qt/qml/Tessaro/"))) qmlReports << message;
+}
+
 // The program on one demonstration scene, its window shown and focused.
 struct WindowRun {
     explicit WindowRun(const char *scene)
         : model(makeModel(store, {"tessaro", "--demo", scene}))
         , application(*model, {"tessaro", "--demo", scene}) {
         QGuiApplication::clipboard()->clear();
+        qmlReports.clear();
+        previousHandler = qInstallMessageHandler(noteQmlReport);
         started = application.start() && application.window() &&
                   QTest::qWaitForWindowExposed(application.window());
         if (started) {
@@ -35,12 +43,14 @@ struct WindowRun {
         }
         QTest::qWait(100); // the first layout and the tabs' lazily made pages
     }
+    ~WindowRun() { qInstallMessageHandler(previousHandler); }
     QQuickWindow *window() const { return application.window(); }
 
     MemoryStore store;
     ModelPtr model;
     Application application;
     bool started = false;
+    QtMessageHandler previousHandler = nullptr;
 };
 
 // Every node of the window's accessibility tree, hidden ones included.
@@ -141,20 +151,27 @@ TEST(WindowReach, MenuListsTheCommandsAndTheyAct) {
 }
 
 TEST(WindowReach, TreeHoldsWhatIsDrawnWhereItIsDrawn) {
-    for (const char *scene : {"vpn", "error", "nosub"}) {
+    for (const char *scene : {"vpn", "error", "nosub", "bothsubs", "telegram", "settings", "account", "mini"}) {
         WindowRun run(scene);
         ASSERT_TRUE(run.started) << scene;
+        EXPECT_TRUE(qmlReports.isEmpty()) << scene << ": " << qmlReports.join('\n').toStdString();
         const QRect frame(run.window()->mapToGlobal(QPoint(0, 0)), run.window()->size());
+        const bool scrolls = std::string(scene) == "settings" || std::string(scene) == "account";
         QList<QRect> tabs;
         for (auto *node : allNodes(run.window())) {
             const auto what = std::string(scene) + ": " + describe(node).toStdString();
             EXPECT_FALSE(node->state().invisible) << what;
             if (node->role() == QAccessible::Window) continue;
             EXPECT_FALSE(node->rect().isEmpty()) << what;
-            EXPECT_TRUE(frame.contains(node->rect())) << what;
-            if (node->role() == QAccessible::PageTab) tabs << node->rect();
+            // Pages that scroll hold rows below the fold; the others show all they hold.
+            if (!scrolls) {
+                EXPECT_TRUE(frame.contains(node->rect())) << what;
+            }
+            const bool inSidebar = node->rect().right() < frame.left() + 250;
+            if (node->role() == QAccessible::PageTab && inSidebar) tabs << node->rect();
         }
         // The sidebar's tabs: one row each, one under the other.
+        if (std::string(scene) == "mini") continue;
         ASSERT_EQ(tabs.size(), 4) << scene;
         for (qsizetype i = 0; i < tabs.size(); ++i) {
             EXPECT_LE(tabs[i].height(), 40) << scene << " tab " << i;

@@ -73,28 +73,6 @@ TestCase {
         compare(Logic.shortcutOf(entries, "support"), "");
     }
 
-    // The menu holds one item per command, each acting when chosen.
-    function test_menu_items_act() {
-        const button = createTemporaryObject(menuComponent, testCase);
-        mouseClick(button);
-        const menu = button.menu;
-        tryCompare(menu, "opened", true);
-        compare(menu.count, Actions.commands.length);
-        let subs = null;
-        for (let i = 0; i < menu.count; ++i) {
-            const item = menu.itemAt(i);
-            verify(item.text !== "", "item " + i + " has a title");
-            verify(item.height > 0 && item.visible, item.text + " is drawn");
-            if (item.text === "Подписки")
-                subs = item;
-        }
-        verify(subs);
-        mouseClick(subs);
-        compare(AppModel.tab, M.tabs.subs);
-        tryCompare(menu, "visible", false);
-        AppModel.tab = M.tabs.vpn;
-    }
-
     // The commands the menu shows follow the model's state live.
     function test_menu_commands_follow_the_model() {
         const byId = () => {

@@ -221,7 +221,7 @@ Item {
                         font.pixelSize: 13
                         Accessible.name: "Сайт без VPN"
                         Accessible.ignored: A11y.hidden(siteField)
-                        focusPolicy: A11y.hidden(siteField) ? Qt.NoFocus : Qt.StrongFocus
+                        activeFocusOnTab: !A11y.hidden(siteField)
                         background: Rectangle {
                             radius: 8
                             color: Theme.Pal.fill

@@ -13,6 +13,7 @@ IconButton {
     icon: "menu"
     size: 30
     help: "Меню"
+    tipAllowed: !menu.visible
     onClicked: menu.popup(control, 0, control.height + 4)
 
     PopMenu {

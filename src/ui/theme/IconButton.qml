@@ -12,6 +12,8 @@ PressScale {
     property bool glass: false
     property color iconColor: bad ? Pal.red : Pal.text
     property int taps: 0
+    // Whether the help text may show as a tooltip now (not over the button's own open menu).
+    property bool tipAllowed: true
 
     implicitWidth: size
     implicitHeight: size
@@ -41,7 +43,7 @@ PressScale {
     }
 
     Tip {
-        visible: control.hovered && control.help !== ""
+        visible: control.hovered && control.help !== "" && control.tipAllowed
         text: control.help
     }
 }
