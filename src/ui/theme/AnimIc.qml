@@ -57,6 +57,7 @@ Item {
         // documents start from nothing, and the first frame comes a moment after the document
         // loads, so hiding the icon would blink it out on every tap.
         Ic {
+            objectName: "staticIcon"
             anchors.fill: parent
             name: root.name
             size: root.size
