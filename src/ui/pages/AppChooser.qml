@@ -94,12 +94,15 @@ Popup {
                 Accessible.name: modelData.name
                 Accessible.checkable: true
                 Accessible.checked: on
-                Accessible.onToggleAction: root.toggle(modelData.executable)
-                Accessible.onPressAction: root.toggle(modelData.executable)
+                Accessible.onToggleAction: row.flip()
+                Accessible.onPressAction: row.flip()
                 Accessible.ignored: A11y.hidden(row)
                 activeFocusOnTab: !A11y.hidden(row)
-                Keys.onSpacePressed: root.toggle(modelData.executable)
-                Keys.onReturnPressed: root.toggle(modelData.executable)
+                Keys.onSpacePressed: row.flip()
+                Keys.onReturnPressed: row.flip()
+                function flip() {
+                    root.toggle(row.modelData.executable);
+                }
                 FocusRing {
                     inset: 0
                     anchors.leftMargin: 8
@@ -143,7 +146,7 @@ Popup {
                     id: area
                     anchors.fill: parent
                     hoverEnabled: true
-                    onClicked: root.toggle(row.modelData.executable)
+                    onClicked: row.flip()
                 }
             }
         }

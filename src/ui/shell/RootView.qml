@@ -51,7 +51,7 @@ Rectangle {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         // Above the update bar while it is shown.
-        anchors.bottomMargin: content.item && content.item.bottomInset ? content.item.bottomInset : 0
+        anchors.bottomMargin: (content.item as Shell)?.bottomInset ?? 0
         text: AppModel.toastText
     }
 }

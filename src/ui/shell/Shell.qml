@@ -37,20 +37,24 @@ Item {
             dim: root.tabName === "vpn" ? 1 : 0.35
         }
 
-        // One view per tab, made when first shown and kept, so switching back keeps its state.
-        Repeater {
-            model: ["vpn", "subs", "telegram", "settings", "account"]
-            NamedView {
-                required property string modelData
-                anchors.fill: parent
-                anchors.bottomMargin: root.bottomInset
-                readonly property bool current: root.tabName === modelData
-                property bool wanted: false
-                onCurrentChanged: if (current) wanted = true
-                Component.onCompleted: wanted = current
-                visible: current
-                file: wanted ? Logic.views[modelData] : ""
-                title: Logic.titles[modelData]
+        // One view per tab, made when first shown and kept, so switching back keeps its state. They
+        // end above the update bar while it is shown.
+        Item {
+            anchors.fill: parent
+            anchors.bottomMargin: root.bottomInset
+            Repeater {
+                model: ["vpn", "subs", "telegram", "settings", "account"]
+                NamedView {
+                    required property string modelData
+                    anchors.fill: parent
+                    readonly property bool current: root.tabName === modelData
+                    property bool wanted: false
+                    onCurrentChanged: if (current) wanted = true
+                    Component.onCompleted: wanted = current
+                    visible: current
+                    file: wanted ? Logic.views[modelData] : ""
+                    title: Logic.titles[modelData]
+                }
             }
         }
 

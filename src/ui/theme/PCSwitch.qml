@@ -17,7 +17,7 @@ Tp.Switch {
     Accessible.checkable: true
     Accessible.checked: checked
     Accessible.ignored: A11y.hidden(control)
-    focusPolicy: A11y.hidden(control) ? Qt.NoFocus : Qt.StrongFocus
+    activeFocusOnTab: !A11y.hidden(control)
 
     indicator: Rectangle {
         width: 40

@@ -17,7 +17,7 @@ B.MenuItem {
     height: visible ? implicitHeight : 0
     implicitHeight: 28 + topInset
     topInset: divided ? 9 : 0
-    implicitWidth: label.implicitWidth + keys.implicitWidth + 44
+    implicitWidth: titleWidth.advanceWidth + keysWidth.advanceWidth + 44
     padding: 0
     topPadding: topInset
     font.family: "Rubik"
@@ -27,9 +27,19 @@ B.MenuItem {
     // What a click does, for assistive technology: the item's own press action does nothing here.
     Accessible.onPressAction: if (item.enabled) item.triggered()
 
+    TextMetrics {
+        id: titleWidth
+        font: item.font
+        text: item.text
+    }
+    TextMetrics {
+        id: keysWidth
+        font: item.font
+        text: item.shortcut
+    }
+
     contentItem: Item {
         T {
-            id: label
             anchors.left: parent.left
             anchors.leftMargin: 10
             anchors.verticalCenter: parent.verticalCenter
@@ -39,7 +49,6 @@ B.MenuItem {
             Accessible.ignored: true
         }
         T {
-            id: keys
             anchors.right: parent.right
             anchors.rightMargin: 10
             anchors.verticalCenter: parent.verticalCenter

@@ -18,11 +18,15 @@ Item {
     Accessible.role: Accessible.Link
     Accessible.name: label
     Accessible.ignored: A11y.hidden(root)
-    Accessible.onPressAction: AppModel.tab = M.tabs.settings
+    Accessible.onPressAction: root.open()
     activeFocusOnTab: !A11y.hidden(root)
-    Keys.onSpacePressed: AppModel.tab = M.tabs.settings
-    Keys.onReturnPressed: AppModel.tab = M.tabs.settings
-    Keys.onEnterPressed: AppModel.tab = M.tabs.settings
+    Keys.onSpacePressed: root.open()
+    Keys.onReturnPressed: root.open()
+    Keys.onEnterPressed: root.open()
+
+    function open() {
+        AppModel.tab = M.tabs.settings;
+    }
 
     FocusRing {
         inset: 0
@@ -53,6 +57,6 @@ Item {
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
-        onClicked: AppModel.tab = M.tabs.settings
+        onClicked: root.open()
     }
 }

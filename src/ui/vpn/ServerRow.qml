@@ -23,7 +23,12 @@ Item {
     Keys.onSpacePressed: root.activated()
     Keys.onReturnPressed: root.activated()
     Keys.onEnterPressed: root.activated()
-    Keys.onMenuPressed: menuComponent.createObject(root).popup(root, 40, root.height)
+    Keys.onMenuPressed: root.showMenu(40, root.height)
+
+    // The row's menu at (x, y) in the row.
+    function showMenu(x, y) {
+        (menuComponent.createObject(root) as PopMenu).popup(root, x, y);
+    }
 
     FocusRing {
         inset: 1
@@ -129,7 +134,7 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: function (mouse) {
             if (mouse.button === Qt.RightButton)
-                menuComponent.createObject(root).popup()
+                root.showMenu(mouse.x, mouse.y)
             else
                 root.activated()
         }

@@ -64,11 +64,15 @@ Rectangle {
         Accessible.role: Accessible.Button
         Accessible.name: Vpn.subTitle(root.sub)
         Accessible.ignored: A11y.hidden(header)
-        Accessible.onPressAction: AppModel.sheetOpen = !AppModel.sheetOpen
+        Accessible.onPressAction: header.toggle()
         activeFocusOnTab: !A11y.hidden(header)
-        Keys.onSpacePressed: AppModel.sheetOpen = !AppModel.sheetOpen
-        Keys.onReturnPressed: AppModel.sheetOpen = !AppModel.sheetOpen
-        Keys.onEnterPressed: AppModel.sheetOpen = !AppModel.sheetOpen
+        Keys.onSpacePressed: header.toggle()
+        Keys.onReturnPressed: header.toggle()
+        Keys.onEnterPressed: header.toggle()
+
+        function toggle() {
+            AppModel.sheetOpen = !AppModel.sheetOpen;
+        }
 
         FocusRing {
             inset: 2
@@ -78,7 +82,7 @@ Rectangle {
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
-            onClicked: AppModel.sheetOpen = !AppModel.sheetOpen
+            onClicked: header.toggle()
         }
 
         Column {
