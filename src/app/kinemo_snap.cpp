@@ -1,8 +1,8 @@
 #include "kinemo_snap.h"
 
 #include <QDir>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -57,14 +57,15 @@ struct Variant {
     QColor paper;
 };
 
-const char *const kIcons[] = {"power", "crown", "telegram", "settings", "user", "refresh",
-                              "copy", "chevronDown", "check", "bolt", "globe", "download"};
+const char *const kIcons[] = {"power", "crown",       "telegram", "settings", "user",  "refresh",
+                              "copy",  "chevronDown", "check",    "bolt",     "globe", "download"};
 
 // Writes every animated icon's document into `folder` with its white strokes in `ink`; a missing
 // document is left out (its row stays empty).
 void writeRecoloured(const QDir &folder, const QColor &ink) {
     const QByteArray colour =
-        QString::asprintf("[%.4f,%.4f,%.4f,%.4f]", ink.redF(), ink.greenF(), ink.blueF(), ink.alphaF()).toLatin1();
+        QString::asprintf("[%.4f,%.4f,%.4f,%.4f]", ink.redF(), ink.greenF(), ink.blueF(), ink.alphaF())
+            .toLatin1();
     for (const char *icon : kIcons) {
         QFile in(QStringLiteral(":/qt/qml/Tessaro/assets/kinemo/%1.json").arg(QLatin1String(icon)));
         if (!in.open(QIODevice::ReadOnly)) continue;

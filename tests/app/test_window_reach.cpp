@@ -35,8 +35,8 @@ struct WindowRun {
         QGuiApplication::clipboard()->clear();
         qmlReports.clear();
         previousHandler = qInstallMessageHandler(noteQmlReport);
-        started = application.start() && application.window() &&
-                  QTest::qWaitForWindowExposed(application.window());
+        started =
+            application.start() && application.window() && QTest::qWaitForWindowExposed(application.window());
         if (started) {
             application.window()->requestActivate();
             started = QTest::qWaitForWindowActive(application.window());
@@ -126,10 +126,11 @@ TEST(WindowReach, MenuListsTheCommandsAndTheyAct) {
         awaitAccessible(run.window(), QAccessible::MenuItem, QStringLiteral("Свернуть в квадратик"));
     ASSERT_NE(collapse, nullptr);
     const QStringList items = namesOf(run.window(), QAccessible::MenuItem);
-    for (const char *title : {"Настройки…", "Выход", "Добавить по ключу…", "Подключить VPN",
-                              "Обновить список серверов", "Свернуть в квадратик", "Аккаунт",
-                              "Написать в поддержку", "Сайт 127.0.0.1"})
-        EXPECT_TRUE(items.contains(QString::fromUtf8(title))) << title << ": " << items.join('|').toStdString();
+    for (const char *title :
+         {"Настройки…", "Выход", "Добавить по ключу…", "Подключить VPN", "Обновить список серверов",
+          "Свернуть в квадратик", "Аккаунт", "Написать в поддержку", "Сайт 127.0.0.1"})
+        EXPECT_TRUE(items.contains(QString::fromUtf8(title)))
+            << title << ": " << items.join('|').toStdString();
     EXPECT_EQ(items.size(), AppCommands::of(*run.model).commands().size());
     for (auto *node : allNodes(run.window())) {
         if (node->role() == QAccessible::MenuItem) {
@@ -151,7 +152,8 @@ TEST(WindowReach, MenuListsTheCommandsAndTheyAct) {
 }
 
 TEST(WindowReach, TreeHoldsWhatIsDrawnWhereItIsDrawn) {
-    for (const char *scene : {"vpn", "error", "nosub", "bothsubs", "telegram", "settings", "account", "mini"}) {
+    for (const char *scene :
+         {"vpn", "error", "nosub", "bothsubs", "telegram", "settings", "account", "mini"}) {
         WindowRun run(scene);
         ASSERT_TRUE(run.started) << scene;
         EXPECT_TRUE(qmlReports.isEmpty()) << scene << ": " << qmlReports.join('\n').toStdString();
@@ -224,9 +226,9 @@ TEST(WindowReach, TabVisitsTheVpnPageInReadingOrderWithARing) {
     WindowRun run("vpn");
     ASSERT_TRUE(run.started);
     const QStringList order = tabOrder(run.window());
-    EXPECT_TRUE(inOrder(order, {"Закрыть", "Меню", "Свернуть в квадратик (Ctrl+Shift+M)", "Подключение",
-                                "Подписки", "Telegram", "Настройки", "Добавить", "Подключить VPN",
-                                "Весь компьютер", "Tessaro"}))
+    EXPECT_TRUE(
+        inOrder(order, {"Закрыть", "Меню", "Свернуть в квадратик (Ctrl+Shift+M)", "Подключение", "Подписки",
+                        "Telegram", "Настройки", "Добавить", "Подключить VPN", "Весь компьютер", "Tessaro"}))
         << order.join('|').toStdString();
     EXPECT_FALSE(order.contains(QString())) << "every stop is named: " << order.join('|').toStdString();
     EXPECT_EQ(QStringList(order).removeDuplicates(), 0) << "one stop per control";
@@ -248,8 +250,8 @@ TEST(WindowReach, AddKeySheetTabsBetweenItsFieldAndButtons) {
     WindowRun run("vpn");
     ASSERT_TRUE(run.started);
     run.model->setModal(AppModel::ModalSheet{AppModel::Modal::addKey, {}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return focusedName(run.window()) == QStringLiteral("Ключ или ссылка"); },
-                                5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return focusedName(run.window()) == QStringLiteral("Ключ или ссылка"); }, 5000));
     auto *field = run.window()->activeFocusItem();
     QTest::keyClick(run.window(), Qt::Key_A);
     QTest::keyClick(run.window(), Qt::Key_B);
@@ -283,10 +285,10 @@ TEST(WindowReach, OnlyEscapeAndQuitActUnderADialog) {
     ASSERT_NE(awaitAccessible(run.window(), QAccessible::Button, QStringLiteral("Выйти")), nullptr);
 
     QSignalSpy quit(&run.application.commands(), &AppCommands::quitRequested);
-    for (const auto &keys : {QKeyCombination(Qt::ControlModifier, Qt::Key_K),
-                             QKeyCombination(Qt::ControlModifier, Qt::Key_2),
-                             QKeyCombination(Qt::ControlModifier, Qt::Key_N),
-                             QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_M)})
+    for (const auto &keys :
+         {QKeyCombination(Qt::ControlModifier, Qt::Key_K), QKeyCombination(Qt::ControlModifier, Qt::Key_2),
+          QKeyCombination(Qt::ControlModifier, Qt::Key_N),
+          QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_M)})
         QTest::keyClick(run.window(), keys.key(), keys.keyboardModifiers());
     QTest::qWait(200);
     EXPECT_EQ(run.model->vpnState(), State::off);
@@ -315,17 +317,22 @@ TEST(WindowReach, UpdateBarKeepsClearOfThePageAndTheToast) {
     run.model->setUpdate(UpdateInfo{QStringLiteral("9.9.9"), QStringLiteral("http://127.0.0.1:9/a.zip"), {}});
     run.model->toast(QStringLiteral("Не получилось обновить"));
     QAccessibleInterface *bar = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        bar = findAccessible(run.window(), QAccessible::Button, QStringLiteral("Обновить"));
-        return bar != nullptr;
-    }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            bar = findAccessible(run.window(), QAccessible::Button, QStringLiteral("Обновить"));
+            return bar != nullptr;
+        },
+        5000));
     QTest::qWait(400); // the toast's slide
-    EXPECT_NE(findAccessible(run.window(), QAccessible::StaticText, QStringLiteral("Доступна новая версия 9.9.9")),
-              nullptr);
-    QAccessibleInterface *strip = findAccessible(run.window(), QAccessible::StatusBar, QStringLiteral("Обновление Tessaro"));
+    EXPECT_NE(
+        findAccessible(run.window(), QAccessible::StaticText, QStringLiteral("Доступна новая версия 9.9.9")),
+        nullptr);
+    QAccessibleInterface *strip =
+        findAccessible(run.window(), QAccessible::StatusBar, QStringLiteral("Обновление Tessaro"));
     ASSERT_NE(strip, nullptr);
     const int barTop = strip->rect().top();
-    QAccessibleInterface *row = findAccessible(run.window(), QAccessible::Button, run.model->chosenServerName());
+    QAccessibleInterface *row =
+        findAccessible(run.window(), QAccessible::Button, run.model->chosenServerName());
     ASSERT_NE(row, nullptr);
     EXPECT_LT(row->rect().bottom(), barTop) << "the collapsed server row sits above the bar";
     QAccessibleInterface *toast =
