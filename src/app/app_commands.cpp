@@ -71,8 +71,10 @@ QVariantList AppCommands::list() const {
 }
 
 QString AppCommands::forShortcut(const QKeySequence &keys) const {
+    const bool dialog = model_.modal().has_value() || !model_.adminPrompt().isEmpty();
     for (const auto &c : commands())
-        if (!c.shortcut.isEmpty() && c.shortcut.matches(keys) == QKeySequence::ExactMatch) return c.id;
+        if (!c.shortcut.isEmpty() && c.shortcut.matches(keys) == QKeySequence::ExactMatch)
+            return !dialog || c.id == QLatin1String("quit") ? c.id : QString();
     return {};
 }
 

@@ -33,7 +33,8 @@ public:
     QVariantList list() const;
     // Runs the command `id` when it exists and is enabled; true when it ran.
     bool run(const QString &id);
-    // The command bound to `keys`, if any ("" when none).
+    // The command bound to `keys`, if any ("" when none). While a dialog is open only quitting has
+    // a shortcut: the dialog owns the keyboard (and Escape, which closes it).
     QString forShortcut(const QKeySequence &keys) const;
 
 signals:

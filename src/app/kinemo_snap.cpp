@@ -2,9 +2,11 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <memory>
@@ -13,8 +15,9 @@ namespace tessaro::KinemoSnap {
 
 namespace {
 
-// One 672 × 1152 sheet: 12 rows of 7 cells of 96 × 96, each an animation stopped at its column's frame
-// and tinted as the window's animated icons are.
+// One 672 × 1152 sheet: 12 rows of 7 cells of 96 × 96, each an animation stopped at its column's frame.
+// The documents come recoloured as text (their white keyframe colours replaced), so the sheet needs no
+// shader and draws on every renderer, the software one included.
 const char *const kSheet = R"(
 import QtQuick
 import QtQuick.Window
@@ -22,13 +25,12 @@ import Qt.labs.lottieqt
 
 Window {
     id: sheet
-    property color ink
     property color paper
+    property url documents
     width: 672; height: 1152
     flags: Qt.FramelessWindowHint
     color: paper
-    readonly property var icons: ["power", "crown", "telegram", "settings", "user", "refresh", "copy",
-                                  "chevronDown", "check", "bolt", "globe", "download"]
+    property var icons
     readonly property var frames: [0, 6, 12, 18, 26, 36, 48]
     Grid {
         columns: 7
@@ -38,15 +40,10 @@ Window {
                 width: 96; height: 96
                 LottieAnimation {
                     width: 96; height: 96
-                    source: "qrc:/qt/qml/Tessaro/assets/kinemo/" + sheet.icons[Math.floor(index / 7)] + ".json"
+                    source: sheet.documents + "/" + sheet.icons[Math.floor(index / 7)] + ".json"
                     autoPlay: false
                     visible: status === LottieAnimation.Ready
                     onStatusChanged: if (status === LottieAnimation.Ready) gotoAndStop(sheet.frames[index % 7])
-                    layer.enabled: true
-                    layer.effect: ShaderEffect {
-                        property color tint: sheet.ink
-                        fragmentShader: "qrc:/qt/qml/Tessaro/shaders/tint.frag.qsb"
-                    }
                 }
             }
         }
@@ -59,6 +56,25 @@ struct Variant {
     QColor ink;
     QColor paper;
 };
+
+const char *const kIcons[] = {"power", "crown",       "telegram", "settings", "user",  "refresh",
+                              "copy",  "chevronDown", "check",    "bolt",     "globe", "download"};
+
+// Writes every animated icon's document into `folder` with its white strokes in `ink`; a missing
+// document is left out (its row stays empty).
+void writeRecoloured(const QDir &folder, const QColor &ink) {
+    const QByteArray colour =
+        QString::asprintf("[%.4f,%.4f,%.4f,%.4f]", ink.redF(), ink.greenF(), ink.blueF(), ink.alphaF())
+            .toLatin1();
+    for (const char *icon : kIcons) {
+        QFile in(QStringLiteral(":/qt/qml/Tessaro/assets/kinemo/%1.json").arg(QLatin1String(icon)));
+        if (!in.open(QIODevice::ReadOnly)) continue;
+        QByteArray document = in.readAll();
+        document.replace(R"("k":[1,1,1,1])", "\"k\":" + colour);
+        QFile out(folder.filePath(QStringLiteral("%1.json").arg(QLatin1String(icon))));
+        if (out.open(QIODevice::WriteOnly)) out.write(document);
+    }
+}
 
 void settle(int ms) {
     QEventLoop loop;
@@ -75,9 +91,16 @@ int run(QQmlEngine &engine, const QString &folder) {
                                 {"muted", QColor(112, 117, 121), Qt::white}};
     QQmlComponent component(&engine);
     component.setData(kSheet, QUrl(QStringLiteral("qrc:/kinemo-snap.qml")));
+    QStringList icons;
+    for (const char *icon : kIcons)
+        icons << QLatin1String(icon);
+    const QTemporaryDir documents;
     for (const auto &variant : variants) {
-        std::unique_ptr<QObject> object(
-            component.createWithInitialProperties({{"ink", variant.ink}, {"paper", variant.paper}}));
+        const QDir inked(documents.filePath(QLatin1String(variant.name)));
+        QDir().mkpath(inked.path());
+        writeRecoloured(inked, variant.ink);
+        std::unique_ptr<QObject> object(component.createWithInitialProperties(
+            {{"paper", variant.paper}, {"icons", icons}, {"documents", QUrl::fromLocalFile(inked.path())}}));
         auto *window = qobject_cast<QQuickWindow *>(object.get());
         if (!window) continue;
         window->show();

@@ -236,6 +236,20 @@ TEST(Commands, TitlesShortcutsAndEnableRules) {
                      {QKeySequence("K"), ""}};
     for (const auto &s : shortcuts)
         EXPECT_EQ(commands.forShortcut(s.keys), QString::fromLatin1(s.id)) << s.keys.toString().toStdString();
+    // Under a dialog (a sheet, or the password prompt's note) only quitting keeps its shortcut.
+    const auto underDialog = [&] {
+        for (const auto &s : shortcuts)
+            EXPECT_EQ(commands.forShortcut(s.keys), s.keys == QKeySequence("Ctrl+Q") ? "quit" : "")
+                << s.keys.toString().toStdString();
+    };
+    model->setModal(AppModel::ModalSheet{AppModel::Modal::logout, {}});
+    underDialog();
+    model->setModal(std::nullopt);
+    {
+        const auto prompt = model->announceAdmin("…");
+        underDialog();
+    }
+    EXPECT_EQ(commands.forShortcut(QKeySequence("Ctrl+K")), QStringLiteral("toggle"));
 
     model->setView(WinView::mini);
     ASSERT_TRUE(commands.run("tab.telegram"));

@@ -62,11 +62,15 @@ TestCase {
             { id: "settings", menu: "Tessaro", title: "Настройки…", shortcut: "Ctrl+,", enabled: true },
             { id: "quit", menu: "Tessaro", title: "Выход", shortcut: "Ctrl+Q", enabled: true, separatorBefore: true },
             { id: "toggle", menu: "VPN", title: "Подключить VPN", shortcut: "Ctrl+K", enabled: false },
+            { id: "reload", menu: "VPN", title: "Обновить список серверов", shortcut: "Ctrl+R" },
             { id: "support", menu: "Помощь", title: "Написать в поддержку", shortcut: "", enabled: true },
         ]);
-        compare(entries.map(e => e.separator ? "-" : e.id), ["settings", "-", "quit", "-", "toggle", "-", "support"]);
-        compare(entries[4].enabled, false);
-        compare(entries[4].shortcut, "Ctrl+K");
+        compare(entries.map(e => e.id), ["settings", "quit", "toggle", "reload", "support"]);
+        compare(entries.map(e => e.divided), [false, true, true, false, true]);
+        compare(entries.map(e => e.enabled), [true, true, false, true, true]);
+        compare(entries[2].shortcut, "Ctrl+K");
+        compare(Logic.shortcutOf(entries, "toggle"), "Ctrl+K");
+        compare(Logic.shortcutOf(entries, "support"), "");
     }
 
     // The commands the menu shows follow the model's state live.

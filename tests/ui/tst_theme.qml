@@ -42,7 +42,7 @@ TestCase {
         AppModel.lowPower = false;
     }
 
-    // Each generated document parses in the player; a tap plays it once and returns to the icon.
+    // Each generated document parses in the player; a tap plays it once over the icon and returns to it.
     function test_animated_icons_play_data() {
         return ["power", "crown", "telegram", "settings", "user", "refresh", "copy", "chevronDown",
                 "check", "bolt", "globe", "download"].map(n => ({ tag: n, name: n }));
@@ -52,6 +52,8 @@ TestCase {
         icon.trigger++;
         verify(icon.playing);
         tryVerify(() => icon.loaded, 2000);
+        const still = findChild(icon, "staticIcon");
+        verify(still.visible && still.opacity > 0, "the static icon stays drawn while the animation starts from nothing");
         tryVerify(() => !icon.playing, 5000);
     }
 

@@ -14,8 +14,6 @@ Item {
 
     IntroBack {
         objectName: "backButton"
-        x: 20
-        y: 20
         onClicked: AppModel.introStep = 1
     }
 

@@ -1,8 +1,10 @@
 import QtQuick
 import Tessaro
 
-// The back control in the top-left corner of the onboarding screens.
+// The back control in the top-left corner of the onboarding screens, under the window buttons.
 IconButton {
+    x: 20
+    y: 44
     icon: "chevronLeft"
     help: "Назад"
     size: 34

@@ -11,6 +11,7 @@ Row {
     spacing: 6
     Accessible.role: Accessible.Indicator
     Accessible.name: "Шаг " + current + " из " + count
+    Accessible.ignored: A11y.hidden(root)
 
     Repeater {
         model: root.count

@@ -14,7 +14,7 @@ Column {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
         text: "Подписку можно добавить по ключу или ссылке — вход не обязателен"
-        color: Pal.faint
+        color: Pal.muted
         font.pixelSize: 12
     }
     PressScale {

@@ -13,6 +13,7 @@ Item {
     implicitHeight: size
     Accessible.role: Accessible.Animation
     Accessible.name: "Ожидание"
+    Accessible.ignored: A11y.hidden(root)
 
     Shape {
         id: arc

@@ -10,8 +10,6 @@ Item {
 
     IntroBack {
         objectName: "backButton"
-        x: 20
-        y: 20
         onClicked: Actions.cancelLink()
     }
 

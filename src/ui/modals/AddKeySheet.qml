@@ -77,6 +77,21 @@ FocusScope {
                     padding: 10
                     background: null
                     Accessible.name: "Ключ или ссылка"
+                    // Tab and Shift+Tab leave the field for the sheet's buttons; Ctrl+Tab types a tab.
+                    Keys.onPressed: event => {
+                        if (event.key !== Qt.Key_Tab && event.key !== Qt.Key_Backtab)
+                            return;
+                        event.accepted = true;
+                        if (event.modifiers & Qt.ControlModifier) {
+                            if (!field.readOnly)
+                                field.insert(field.cursorPosition, "\t");
+                            return;
+                        }
+                        const forward = event.key === Qt.Key_Tab && !(event.modifiers & Qt.ShiftModifier);
+                        const next = field.nextItemInFocusChain(forward);
+                        if (next)
+                            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason);
+                    }
                 }
             }
         }

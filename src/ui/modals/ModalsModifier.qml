@@ -20,6 +20,10 @@ FocusScope {
     visible: open || backdrop.opacity > 0
     focus: open
 
+    // While a dialog is open it is all that assistive technology and the Tab key reach.
+    onOpenChanged: A11y.dialog = open ? root : null
+    Component.onDestruction: if (A11y.dialog === root) A11y.dialog = null
+
     // Closes the dialog opened as `identity`, unless another one has replaced it meanwhile.
     function close(identity) {
         if (AppModel.modal === identity)
@@ -36,7 +40,10 @@ FocusScope {
             root.forceActiveFocus();
     }
     onModalChanged: reload()
-    Component.onCompleted: reload()
+    Component.onCompleted: {
+        A11y.dialog = open ? root : null;
+        reload();
+    }
 
     Keys.onEscapePressed: event => {
         if (kind !== "" && adminPrompt === "")

@@ -91,7 +91,10 @@ FocusScope {
                 clip: true
                 model: root.shown
                 boundsBehavior: Flickable.StopAtBounds
-                B.ScrollBar.vertical: B.ScrollBar {}
+                B.ScrollBar.vertical: B.ScrollBar {
+                    id: listBar
+                    Accessible.ignored: A11y.hidden(listBar)
+                }
 
                 delegate: RunningAppRow {
                     required property var modelData

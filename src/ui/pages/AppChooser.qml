@@ -80,7 +80,10 @@ Popup {
             width: parent.width
             clip: true
             model: root.shown
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar {
+                id: listBar
+                Accessible.ignored: A11y.hidden(listBar)
+            }
             delegate: Item {
                 id: row
                 required property var modelData
@@ -91,8 +94,21 @@ Popup {
                 Accessible.name: modelData.name
                 Accessible.checkable: true
                 Accessible.checked: on
-                Accessible.onToggleAction: root.toggle(modelData.executable)
-                Accessible.onPressAction: root.toggle(modelData.executable)
+                Accessible.onToggleAction: row.flip()
+                Accessible.onPressAction: row.flip()
+                Accessible.ignored: A11y.hidden(row)
+                activeFocusOnTab: !A11y.hidden(row)
+                Keys.onSpacePressed: row.flip()
+                Keys.onReturnPressed: row.flip()
+                function flip() {
+                    root.toggle(row.modelData.executable);
+                }
+                FocusRing {
+                    inset: 0
+                    anchors.leftMargin: 8
+                    anchors.rightMargin: 8
+                    radius: 8
+                }
                 Rectangle {
                     anchors.fill: parent
                     anchors.leftMargin: 8
@@ -130,7 +146,7 @@ Popup {
                     id: area
                     anchors.fill: parent
                     hoverEnabled: true
-                    onClicked: root.toggle(row.modelData.executable)
+                    onClicked: row.flip()
                 }
             }
         }

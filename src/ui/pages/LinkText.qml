@@ -12,6 +12,15 @@ T {
     font.underline: area.containsMouse
     Accessible.role: Accessible.Link
     Accessible.onPressAction: root.activated()
+    activeFocusOnTab: !A11y.hidden(root)
+    Keys.onSpacePressed: root.activated()
+    Keys.onReturnPressed: root.activated()
+    Keys.onEnterPressed: root.activated()
+
+    FocusRing {
+        inset: -2
+        radius: 4
+    }
 
     MouseArea {
         id: area

@@ -12,7 +12,10 @@ Flickable {
     contentHeight: column.implicitHeight + 40
     clip: true
     boundsBehavior: Flickable.StopAtBounds
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: ScrollBar {
+        id: formBar
+        Accessible.ignored: A11y.hidden(formBar)
+    }
 
     Column {
         id: column

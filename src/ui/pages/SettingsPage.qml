@@ -117,9 +117,9 @@ Item {
                         acceptedButtons: Qt.RightButton
                         onClicked: appMenu.popup()
                     }
-                    Menu {
+                    PopMenu {
                         id: appMenu
-                        MenuItem {
+                        PopItem {
                             text: "Убрать из списка"
                             onTriggered: Actions.remove(appRow.modelData)
                         }
@@ -160,11 +160,11 @@ Item {
                     small: true
                     text: "Часто добавляют"
                     onClicked: often.popup(oftenButton, 0, oftenButton.height + 4)
-                    Menu {
+                    PopMenu {
                         id: often
                         Repeater {
                             model: Pages.oftenAdded
-                            MenuItem {
+                            PopItem {
                                 required property string modelData
                                 text: Actions.appName(modelData)
                                 onTriggered: Actions.addApps([modelData])
@@ -220,6 +220,8 @@ Item {
                         font.family: "Rubik"
                         font.pixelSize: 13
                         Accessible.name: "Сайт без VPN"
+                        Accessible.ignored: A11y.hidden(siteField)
+                        activeFocusOnTab: !A11y.hidden(siteField)
                         background: Rectangle {
                             radius: 8
                             color: Theme.Pal.fill

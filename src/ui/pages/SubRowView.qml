@@ -1,7 +1,6 @@
 import QtQuick
 import Tessaro
 import Tessaro as Theme // the palette (Pal)
-import QtQuick.Controls
 import Tessaro.Model
 import "pages_logic.js" as Pages
 import "../vpn/model_values.js" as M
@@ -57,35 +56,31 @@ FormRow {
         onClicked: menu.popup()
     }
 
-    Menu {
+    PopMenu {
         id: menu
-        MenuItem {
+        PopItem {
             text: "Скопировать ссылку"
             enabled: root.menuItems.copy
             visible: enabled
-            height: visible ? implicitHeight : 0
             onTriggered: {
                 Actions.copyText(root.sub.sub)
                 AppModel.toast("Скопировано")
             }
         }
-        MenuItem {
+        PopItem {
             text: "Подключить телефон (QR)"
             enabled: root.menuItems.qr
             visible: enabled
-            height: visible ? implicitHeight : 0
             onTriggered: Actions.setModal(M.modals.qr, root.sub.sub)
         }
-        MenuSeparator {
+        PopSeparator {
             visible: root.menuItems.remove
-            height: visible ? implicitHeight : 0
         }
-        MenuItem {
+        PopItem {
             text: "Удалить"
             enabled: root.menuItems.remove
             visible: enabled
-            height: visible ? implicitHeight : 0
-            palette.windowText: Theme.Pal.red
+            danger: true
             onTriggered: Actions.deleteLocal(root.sub.key.substring("LOCAL:".length))
         }
     }

@@ -14,6 +14,7 @@ Row {
 
     Accessible.role: Accessible.StaticText
     Accessible.name: text
+    Accessible.ignored: A11y.hidden(root)
 
     TextMetrics {
         id: digit

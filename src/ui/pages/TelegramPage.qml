@@ -149,6 +149,7 @@ Item {
                 id: secretRow
                 title: "Secret"
                 TextEdit {
+                    id: secretText
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, secretRow.width * 0.6)
                     readOnly: true
@@ -162,6 +163,7 @@ Item {
                     Accessible.role: Accessible.EditableText
                     Accessible.name: "Secret"
                     Accessible.description: text
+                    Accessible.ignored: A11y.hidden(secretText)
                 }
             }
         }

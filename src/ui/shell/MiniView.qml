@@ -79,6 +79,7 @@ Item {
     }
 
     PressScale {
+        id: flagButton
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 10
@@ -96,6 +97,11 @@ Item {
             size: 32
             code: root.server ? root.server.country : ""
             name: AppModel.chosenServer
+        }
+        Tip {
+            objectName: "flagTip"
+            visible: flagButton.hovered
+            text: flagButton.help
         }
     }
 }

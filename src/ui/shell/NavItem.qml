@@ -18,6 +18,7 @@ PressScale {
     text: title
     implicitHeight: 36
     pressedScale: 0.98
+    focusRadius: 13
     Accessible.role: Accessible.PageTab
     Accessible.selected: current
     onClicked: {

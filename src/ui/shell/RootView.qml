@@ -17,6 +17,7 @@ Rectangle {
         file: AppModel.onboarding ? Logic.views.intro : ""
     }
     Loader {
+        id: content
         anchors.fill: parent
         active: !AppModel.onboarding
         sourceComponent: AppModel.view === M.views.mini ? miniComponent : shellComponent
@@ -25,7 +26,8 @@ Rectangle {
     Component { id: shellComponent; Shell {} }
 
     // Onboarding fills the window: a strip along the top moves it, and the window buttons sit at
-    // the top right, clear of the screens' own back button.
+    // the top left, where the sidebar header holds them in the main window (8 + 4 across, and
+    // centred in the 28 high header 8 down), above the screens' own back button.
     MouseArea {
         visible: AppModel.onboarding
         width: parent.width
@@ -35,8 +37,9 @@ Rectangle {
     WindowButtons {
         visible: AppModel.onboarding
         anchors.top: parent.top
-        anchors.right: parent.right
-        anchors.margins: 14
+        anchors.left: parent.left
+        anchors.topMargin: 16
+        anchors.leftMargin: 12
     }
 
     NamedView {
@@ -47,6 +50,8 @@ Rectangle {
     Toast {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
+        // Above the update bar while it is shown.
+        anchors.bottomMargin: (content.item as Shell)?.bottomInset ?? 0
         text: AppModel.toastText
     }
 }

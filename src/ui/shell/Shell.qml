@@ -12,6 +12,9 @@ Item {
 
     readonly property string tabName: Object.keys(M.tabs)[AppModel.tab] || "vpn"
     readonly property bool hasSub: !!AppModel.currentSub.key
+    // The room the update bar takes at the bottom of the page area; pages end above it and toasts
+    // rise above it.
+    readonly property real bottomInset: updateBar.visible ? updateBar.height + updateBar.anchors.bottomMargin : 0
 
     Sidebar {
         id: sidebar
@@ -34,22 +37,28 @@ Item {
             dim: root.tabName === "vpn" ? 1 : 0.35
         }
 
-        // One view per tab, made when first shown and kept, so switching back keeps its state.
-        Repeater {
-            model: ["vpn", "subs", "telegram", "settings", "account"]
-            NamedView {
-                required property string modelData
-                anchors.fill: parent
-                readonly property bool current: root.tabName === modelData
-                property bool wanted: false
-                onCurrentChanged: if (current) wanted = true
-                Component.onCompleted: wanted = current
-                visible: current
-                file: wanted ? Logic.views[modelData] : ""
+        // One view per tab, made when first shown and kept, so switching back keeps its state. They
+        // end above the update bar while it is shown.
+        Item {
+            anchors.fill: parent
+            anchors.bottomMargin: root.bottomInset
+            Repeater {
+                model: ["vpn", "subs", "telegram", "settings", "account"]
+                NamedView {
+                    required property string modelData
+                    anchors.fill: parent
+                    readonly property bool current: root.tabName === modelData
+                    property bool wanted: false
+                    onCurrentChanged: if (current) wanted = true
+                    Component.onCompleted: wanted = current
+                    visible: current
+                    file: wanted ? Logic.views[modelData] : ""
+                }
             }
         }
 
         UpdateBar {
+            id: updateBar
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom

@@ -53,7 +53,7 @@ Rectangle {
                 IconButton {
                     icon: "collapse"
                     size: 30
-                    help: "Свернуть в квадратик (⇧⌘M)"
+                    help: "Свернуть в квадратик (" + Logic.shortcutOf(Actions.commands || [], "view") + ")"
                     onClicked: AppModel.view = M.views.mini
                 }
             }
@@ -70,7 +70,7 @@ Rectangle {
                     required property var modelData
                     required property int index
                     y: index * 40
-                    width: top.width
+                    width: parent.width
                     height: 36
                     tabName: modelData.tab
                     title: modelData.title

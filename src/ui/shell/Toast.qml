@@ -29,6 +29,8 @@ Item {
         visible: opacity > 0
         Accessible.role: Accessible.AlertMessage
         Accessible.name: root.shown
+        // Announced over an open dialog too: a dialog's own actions end in toasts.
+        Accessible.ignored: !capsule.visible
 
         Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.Bezier; easing.bezierCurve: [0.23, 1.0, 0.32, 1.0, 1, 1] } }
         Behavior on y { NumberAnimation { duration: 200; easing.type: Easing.Bezier; easing.bezierCurve: [0.23, 1.0, 0.32, 1.0, 1, 1] } }

@@ -27,11 +27,13 @@ Rectangle {
         Repeater {
             model: root.rows
             Item {
+                id: trafficRow
                 required property var modelData
                 width: column.width
                 height: 16
                 Accessible.role: Accessible.StaticText
                 Accessible.name: modelData.label + " " + modelData.value
+                Accessible.ignored: A11y.hidden(trafficRow)
 
                 Ic {
                     id: icon

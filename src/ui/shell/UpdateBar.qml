@@ -17,6 +17,9 @@ Rectangle {
     color: Pal.pop
     border.width: 1
     border.color: Pal.edge
+    Accessible.role: Accessible.StatusBar
+    Accessible.name: "Обновление Tessaro"
+    Accessible.ignored: A11y.hidden(root)
     onVisibleChanged: if (!visible) { status = ""; installing = false; }
 
     Connections {

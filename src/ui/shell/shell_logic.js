@@ -46,18 +46,24 @@ function updateStatus(status, version) {
     return status !== "" ? status : "Доступна новая версия " + version;
 }
 
-// The menu of the sidebar button: the commands grouped by menu, in order, with separators
-// between menus and where a command asks for one.
+// The menu of the sidebar button: the commands grouped by menu, in order; `divided` marks the first
+// item of each group after the first, and an item whose command asks for a line above it.
 function menuEntries(commands) {
     var out = [];
     var menu = null;
     for (var i = 0; i < commands.length; ++i) {
         var c = commands[i];
-        if ((menu !== null && c.menu !== menu) || (c.separatorBefore && out.length > 0))
-            out.push({ separator: true });
+        out.push({ id: c.id, title: c.title, shortcut: c.shortcut || "", enabled: c.enabled !== false,
+                   divided: out.length > 0 && (c.menu !== menu || c.separatorBefore === true) });
         menu = c.menu;
-        out.push({ separator: false, id: c.id, title: c.title, shortcut: c.shortcut || "",
-                   enabled: c.enabled !== false });
     }
     return out;
+}
+
+// The shortcut of the command `id` as shown ("" when it has none).
+function shortcutOf(commands, id) {
+    for (var i = 0; i < commands.length; ++i)
+        if (commands[i].id === id)
+            return commands[i].shortcut || "";
+    return "";
 }

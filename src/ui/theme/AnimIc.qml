@@ -53,12 +53,17 @@ Item {
         width: root.size
         height: root.size
 
+        // The static icon stays under the animation, faded while it draws itself on: the
+        // documents start from nothing, and the first frame comes a moment after the document
+        // loads, so hiding the icon would blink it out on every tap.
         Ic {
+            objectName: "staticIcon"
             anchors.fill: parent
             name: root.name
             size: root.size
             color: root.color
-            visible: !root.loaded
+            opacity: root.loaded ? 0.3 : 1
+            Behavior on opacity { NumberAnimation { duration: 120 } }
         }
 
         Loader {

@@ -25,6 +25,7 @@ Rectangle {
     border.width: 1
     border.color: Pal.line
     Accessible.role: Accessible.PageTabList
+    Accessible.ignored: A11y.hidden(root)
 
     Rectangle {
         visible: root.index >= 0

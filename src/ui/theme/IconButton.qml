@@ -1,6 +1,5 @@
 import QtQuick
 import Tessaro
-import QtQuick.Controls.Basic as B
 
 // A round button showing one icon; its help text is the tooltip and the accessible name.
 // Each click counts a tap that plays the icon's animation and change effect, then runs the action.
@@ -13,10 +12,13 @@ PressScale {
     property bool glass: false
     property color iconColor: bad ? Pal.red : Pal.text
     property int taps: 0
+    // Whether the help text may show as a tooltip now (not over the button's own open menu).
+    property bool tipAllowed: true
 
     implicitWidth: size
     implicitHeight: size
     pressedScale: 0.9
+    focusRadius: size / 2 + 3
     onClicked: taps++
 
     Rectangle {
@@ -40,7 +42,8 @@ PressScale {
         }
     }
 
-    B.ToolTip.visible: hovered && help !== ""
-    B.ToolTip.text: help
-    B.ToolTip.delay: 600
+    Tip {
+        visible: control.hovered && control.help !== "" && control.tipAllowed
+        text: control.help
+    }
 }

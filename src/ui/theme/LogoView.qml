@@ -3,6 +3,8 @@ import Tessaro
 
 // The product's logo at `size`.
 Image {
+    id: root
+
     property real size: 24
 
     width: size
@@ -13,4 +15,5 @@ Image {
     mipmap: true
     Accessible.role: Accessible.Graphic
     Accessible.name: "Tessaro"
+    Accessible.ignored: A11y.hidden(root)
 }

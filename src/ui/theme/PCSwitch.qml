@@ -16,6 +16,8 @@ Tp.Switch {
     Accessible.name: title
     Accessible.checkable: true
     Accessible.checked: checked
+    Accessible.ignored: A11y.hidden(control)
+    activeFocusOnTab: !A11y.hidden(control)
 
     indicator: Rectangle {
         width: 40
@@ -36,4 +38,8 @@ Tp.Switch {
         }
     }
     contentItem: Item {}
+
+    FocusRing {
+        radius: 15
+    }
 }

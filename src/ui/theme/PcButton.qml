@@ -19,6 +19,7 @@ PressScale {
     implicitHeight: big ? 46 : small ? 28 : 36
     implicitWidth: row.implicitWidth + (big ? 36 : small ? 20 : 28)
     pressedScale: 0.97
+    focusRadius: (big ? 14 : small ? 8 : 10) + 3
 
     Rectangle {
         anchors.fill: parent

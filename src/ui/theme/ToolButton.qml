@@ -1,6 +1,5 @@
 import QtQuick
 import Tessaro
-import QtQuick.Controls.Basic as B
 
 // A compact capsule with an animated icon and a title, used in page headers.
 PressScale {
@@ -14,6 +13,7 @@ PressScale {
     implicitHeight: 30
     implicitWidth: row.implicitWidth + 24
     pressedScale: 0.95
+    focusRadius: height / 2 + 3
     onClicked: taps++
 
     Rectangle {
@@ -46,7 +46,8 @@ PressScale {
         }
     }
 
-    B.ToolTip.visible: hovered && help !== ""
-    B.ToolTip.text: help
-    B.ToolTip.delay: 600
+    Tip {
+        visible: control.hovered && control.help !== ""
+        text: control.help
+    }
 }

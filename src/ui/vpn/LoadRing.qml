@@ -41,15 +41,23 @@ Item {
         easing.type: Easing.OutQuad
     }
 
+    // The track is filled as the area between two circles rather than stroked: a translucent
+    // stroke of a whole circle is drawn darker where its ends and halves overlap.
     Shape {
         anchors.fill: parent
         ShapePath {
-            strokeColor: Theme.Pal.line2
-            strokeWidth: root.lineWidth
-            fillColor: "transparent"
+            strokeColor: "transparent"
+            strokeWidth: 0
+            fillColor: Theme.Pal.line2
+            fillRule: ShapePath.OddEvenFill
             PathAngleArc {
                 centerX: root.diameter / 2; centerY: root.diameter / 2
-                radiusX: root.radius; radiusY: root.radius
+                radiusX: root.radius + root.lineWidth / 2; radiusY: radiusX
+                startAngle: 0; sweepAngle: 360
+            }
+            PathAngleArc {
+                centerX: root.diameter / 2; centerY: root.diameter / 2
+                radiusX: root.radius - root.lineWidth / 2; radiusY: radiusX
                 startAngle: 0; sweepAngle: 360
             }
         }

@@ -17,7 +17,21 @@ Item {
 
     Accessible.role: Accessible.Link
     Accessible.name: label
-    Accessible.onPressAction: AppModel.tab = M.tabs.settings
+    Accessible.ignored: A11y.hidden(root)
+    Accessible.onPressAction: root.open()
+    activeFocusOnTab: !A11y.hidden(root)
+    Keys.onSpacePressed: root.open()
+    Keys.onReturnPressed: root.open()
+    Keys.onEnterPressed: root.open()
+
+    function open() {
+        AppModel.tab = M.tabs.settings;
+    }
+
+    FocusRing {
+        inset: 0
+        radius: height / 2
+    }
 
     Row {
         id: row
@@ -34,6 +48,7 @@ Item {
             text: root.label
             color: area.containsMouse ? Theme.Pal.text : Theme.Pal.muted
             font.pixelSize: 13
+            Accessible.ignored: true
         }
     }
 
@@ -42,6 +57,6 @@ Item {
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
-        onClicked: AppModel.tab = M.tabs.settings
+        onClicked: root.open()
     }
 }

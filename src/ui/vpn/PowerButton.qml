@@ -32,7 +32,12 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: dialState === "on" ? "Отключить VPN" : "Подключить VPN"
     Accessible.focusable: true
+    Accessible.ignored: A11y.hidden(root)
     Accessible.onPressAction: if (clickable) root.activated()
+    activeFocusOnTab: !A11y.hidden(root)
+    Keys.onSpacePressed: if (clickable) root.activated()
+    Keys.onReturnPressed: if (clickable) root.activated()
+    Keys.onEnterPressed: if (clickable) root.activated()
 
     readonly property color glowColour: {
         if (!usable)
@@ -145,5 +150,10 @@ Item {
         enabled: root.clickable
         cursorShape: root.clickable ? Qt.PointingHandCursor : Qt.ArrowCursor
         onClicked: root.activated()
+    }
+
+    FocusRing {
+        inset: -6
+        radius: width / 2
     }
 }

@@ -1,7 +1,6 @@
 import QtQuick
 import Tessaro
 import Tessaro as Theme // the palette (Pal)
-import QtQuick.Controls
 import Tessaro.Model
 import "vpn_logic.js" as Vpn
 
@@ -18,7 +17,23 @@ Item {
 
     Accessible.role: Accessible.Button
     Accessible.name: server.name || ""
+    Accessible.ignored: A11y.hidden(root)
     Accessible.onPressAction: root.activated()
+    activeFocusOnTab: !A11y.hidden(root)
+    Keys.onSpacePressed: root.activated()
+    Keys.onReturnPressed: root.activated()
+    Keys.onEnterPressed: root.activated()
+    Keys.onMenuPressed: root.showMenu(40, root.height)
+
+    // The row's menu at (x, y) in the row.
+    function showMenu(x, y) {
+        (menuComponent.createObject(root) as PopMenu).popup(root, x, y);
+    }
+
+    FocusRing {
+        inset: 1
+        radius: 12
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -100,12 +115,14 @@ Item {
             color: Theme.Pal.muted
         }
         Ic {
+            id: chosenMark
             anchors.verticalCenter: parent.verticalCenter
             visible: root.chosen && !root.current
             name: "check"
             size: 16
             color: Theme.Pal.blue
             Accessible.name: "Выбрано"
+            Accessible.ignored: A11y.hidden(chosenMark)
         }
     }
 
@@ -117,7 +134,7 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: function (mouse) {
             if (mouse.button === Qt.RightButton)
-                menuComponent.createObject(root).popup()
+                root.showMenu(mouse.x, mouse.y)
             else
                 root.activated()
         }
@@ -126,14 +143,14 @@ Item {
     // Made when asked for: a list of a thousand rows carries no menus nobody opened.
     Component {
         id: menuComponent
-        Menu {
+        PopMenu {
             onClosed: destroy()
-            MenuItem {
+            PopItem {
                 text: root.chosen ? "Выбрано" : "Выбрать эту страну"
                 enabled: !root.chosen
                 onTriggered: root.activated()
             }
-            MenuItem {
+            PopItem {
                 text: "Обновить список серверов"
                 onTriggered: Actions.loadServers(true)
             }

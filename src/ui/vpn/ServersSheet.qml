@@ -63,12 +63,26 @@ Rectangle {
 
         Accessible.role: Accessible.Button
         Accessible.name: Vpn.subTitle(root.sub)
-        Accessible.onPressAction: AppModel.sheetOpen = !AppModel.sheetOpen
+        Accessible.ignored: A11y.hidden(header)
+        Accessible.onPressAction: header.toggle()
+        activeFocusOnTab: !A11y.hidden(header)
+        Keys.onSpacePressed: header.toggle()
+        Keys.onReturnPressed: header.toggle()
+        Keys.onEnterPressed: header.toggle()
+
+        function toggle() {
+            AppModel.sheetOpen = !AppModel.sheetOpen;
+        }
+
+        FocusRing {
+            inset: 2
+            radius: 12
+        }
 
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
-            onClicked: AppModel.sheetOpen = !AppModel.sheetOpen
+            onClicked: header.toggle()
         }
 
         Column {
@@ -201,7 +215,10 @@ Rectangle {
             clip: true
             model: AppModel.servers
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar {
+                id: listBar
+                Accessible.ignored: A11y.hidden(listBar)
+            }
             onContentYChanged: {
                 AppModel.sheetAtTop = contentY - originY <= 2;
                 Theme.Pal.scrolling = true;

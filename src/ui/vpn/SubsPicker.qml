@@ -25,7 +25,16 @@ Column {
 
             Accessible.role: Accessible.Button
             Accessible.name: Vpn.subTitle(modelData)
+            Accessible.ignored: A11y.hidden(row)
             Accessible.onPressAction: row.pick()
+            activeFocusOnTab: !A11y.hidden(row)
+            Keys.onSpacePressed: row.pick()
+            Keys.onReturnPressed: row.pick()
+            Keys.onEnterPressed: row.pick()
+
+            FocusRing {
+                inset: 0
+            }
 
             function pick() {
                 Actions.selectSub(modelData.key)

@@ -28,8 +28,19 @@ Item {
 
     Shortcut {
         sequence: "Escape"
-        enabled: page.visible && AppModel.sheetOpen
+        enabled: page.visible && AppModel.sheetOpen && A11y.dialog === null
         onActivated: AppModel.sheetOpen = false
+    }
+
+    // First in the file, so Tab reaches it first: it is read first, at the top.
+    ToolButton {
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 14
+        icon: "plus"
+        title: "Добавить"
+        help: "Добавить подписку по ключу или ссылке"
+        onClicked: Actions.setModal(M.modals.addKey)
     }
 
     Column {
@@ -57,16 +68,6 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             visible: !page.hasSub
         }
-    }
-
-    ToolButton {
-        anchors.top: parent.top
-        anchors.right: parent.right
-        anchors.margins: 14
-        icon: "plus"
-        title: "Добавить"
-        help: "Добавить подписку по ключу или ссылке"
-        onClicked: Actions.setModal(M.modals.addKey)
     }
 
     ServersSheet {
