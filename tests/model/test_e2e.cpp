@@ -57,10 +57,16 @@ public:
 };
 
 // A GET through the core's SOCKS port; the body, or "" on failure.
-QString getThroughTunnel(const harness::HttpServer &internet) {
+// Both inbounds take only the start's login: it is read from the document the service wrote.
+QString getThroughTunnel(const harness::HttpServer &internet, const harness::ServiceRun &service) {
+    const auto document = harness::Json::parse(harness::readText(service.folder() + "/data/xray.json"));
+    harness::Json login;
+    for (const auto &inbound : document["inbounds"])
+        if (inbound.value("tag", "") == "http") login = inbound["settings"]["accounts"][0];
     QNetworkAccessManager manager;
-    // The SOCKS inbound takes only the per-start login; the HTTP inbound is open to this machine.
-    manager.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", 10809));
+    manager.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", 10809,
+                                   QString::fromStdString(login.value("user", "")),
+                                   QString::fromStdString(login.value("pass", ""))));
     QNetworkRequest request(
         QUrl(QStringLiteral("http://127.0.0.1:%1/through-the-tunnel").arg(internet.port())));
     request.setTransferTimeout(10000);
@@ -125,14 +131,14 @@ TEST_F(EndToEnd, ThroughTheModel) {
     EXPECT_EQ(model->currentSub()->name, QStringLiteral("E2E"));
     run(model->connect());
     ASSERT_EQ(model->vpnState(), State::on) << model->vpnError().toStdString();
-    EXPECT_EQ(getThroughTunnel(internet), QStringLiteral("hello from the test internet\n"));
+    EXPECT_EQ(getThroughTunnel(internet, service), QStringLiteral("hello from the test internet\n"));
     ASSERT_TRUE(waitFor([&] { return model->total() > 0 && model->down() > 0; }, 8000));
 
     const auto launches = service.launches().size();
     ASSERT_EQ(run(model->addSite(QStringLiteral("192.0.2.77"))), std::nullopt);
     ASSERT_EQ(model->vpnState(), State::on) << model->vpnError().toStdString();
     EXPECT_EQ(service.launches().size(), launches + 1); // the stand-in sing-box records its launches
-    EXPECT_EQ(getThroughTunnel(internet), QStringLiteral("hello from the test internet\n"));
+    EXPECT_EQ(getThroughTunnel(internet, service), QStringLiteral("hello from the test internet\n"));
 
     // The service restarts a crashed core three times; the fourth crash is reported. Each crash comes
     // once the restarted core is serving again, as a real one would.
@@ -181,7 +187,7 @@ TEST_F(EndToEnd, ThroughTessaroctl) {
     ctl.start(QStringLiteral(TESSAROCTL), {"connect"});
     ASSERT_TRUE(waitFor([&] { return output.contains(QStringLiteral("VPN включён")); }, 60000))
         << output.toStdString() << ctl.readAllStandardError().toStdString();
-    EXPECT_EQ(getThroughTunnel(internet), QStringLiteral("hello from the test internet\n"));
+    EXPECT_EQ(getThroughTunnel(internet, service), QStringLiteral("hello from the test internet\n"));
     ASSERT_TRUE(waitFor([&] { return output.contains(QStringLiteral("↓ ")); }, 10000))
         << output.toStdString();
 

@@ -525,6 +525,8 @@ TEST(Connection, ErrorTexts) {
         {helper("other_vpn"),
          QStringLiteral("Сейчас включён другой VPN: «». Выключите его и нажмите кнопку ещё раз: два "
                         "VPN одновременно мешают друг другу.")},
+        {helper("port_busy", QStringLiteral("port 9090 held by uid 1001")),
+         QStringLiteral("Порт 9090 занят другой программой. Закройте её и нажмите кнопку ещё раз.")},
         {helper("server_unreachable"),
          QStringLiteral("Сервер не отвечает. Выберите другую страну в списке или попробуйте чуть позже.")},
         {helper("tun_slow"),
