@@ -2,6 +2,8 @@
 
 #include "command.h"
 
+#include "core/sub_error.h"
+
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QFile>
@@ -35,7 +37,13 @@ std::optional<QString> readTextArg(const QString &arg) {
         err(QStringLiteral("tessaroctl: %1: %2").arg(arg, file.errorString()));
         return std::nullopt;
     }
-    return QString::fromUtf8(file.readAll());
+    // Read one byte past the cap to know the input is above it, never the whole of a huge one.
+    const QByteArray bytes = file.read(kMaxBodyBytes + 1);
+    if (bytes.size() > kMaxBodyBytes) {
+        err(QStringLiteral("tessaroctl: %1: %2").arg(arg, QString::fromUtf8(kTooLargeMessage)));
+        return std::nullopt;
+    }
+    return QString::fromUtf8(bytes);
 }
 
 std::optional<QString> textOrStdin(const QString &arg) {
