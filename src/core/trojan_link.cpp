@@ -1,6 +1,7 @@
 // trojan:// share links.
 
 #include "link_converters.h"
+#include "percent_decoding.h"
 #include "share_link.h"
 
 namespace tessaro {
@@ -14,7 +15,9 @@ LinkDocument trojanToConfig(const QString &link) {
     // Trojan runs over TLS on 443 unless the link says otherwise.
     const auto port = linkPort(url, 443);
     if (!port) return unexpected(LinkFault::badPort);
-    const QString password = url.userInfo(QUrl::FullyDecoded);
+    // The whole user part: a ":" in the password is the password's.
+    const QString raw = url.userInfo(QUrl::FullyEncoded);
+    const QString password = percentDecoded(raw).value_or(raw);
     if (password.isEmpty()) return unexpected(LinkFault::emptyPassword);
 
     Params params = queryParams(url);
