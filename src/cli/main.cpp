@@ -38,7 +38,12 @@ std::optional<QString> readTextArg(const QString &arg) {
         return std::nullopt;
     }
     // Read one byte past the cap to know the input is above it, never the whole of a huge one.
-    const QByteArray bytes = file.read(kMaxBodyBytes + 1);
+    // A pipe gives what it has at each read, so read until the end or past the cap.
+    QByteArray bytes;
+    for (QByteArray chunk; bytes.size() <= kMaxBodyBytes; bytes += chunk) {
+        chunk = file.read(kMaxBodyBytes + 1 - bytes.size());
+        if (chunk.isEmpty()) break;
+    }
     if (bytes.size() > kMaxBodyBytes) {
         err(QStringLiteral("tessaroctl: %1: %2").arg(arg, QString::fromUtf8(kTooLargeMessage)));
         return std::nullopt;
