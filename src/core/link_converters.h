@@ -13,7 +13,16 @@
 namespace tessaro {
 
 // Why a link was not turned into a server.
-enum class LinkFault { badLink, badBase64, badPort, noHost, emptyId, emptyPassword, unknownMethod, pluginUnsupported };
+enum class LinkFault {
+    badLink,
+    badBase64,
+    badPort,
+    noHost,
+    emptyId,
+    emptyPassword,
+    unknownMethod,
+    pluginUnsupported
+};
 
 // "bad_link", "bad_base64", …: what the log says.
 QString linkFaultCode(LinkFault fault);

@@ -166,7 +166,8 @@ QString protoOf(const QJsonObject &document) {
     };
     // A plain SOCKS proxy is what the server is only when nothing else in the document is.
     auto outbound = find(isKnownProtocol);
-    if (!outbound) outbound = find([](const QString &protocol) { return protocol == QLatin1String("socks"); });
+    if (!outbound)
+        outbound = find([](const QString &protocol) { return protocol == QLatin1String("socks"); });
     if (!outbound) return {};
 
     const QString protocol = outbound->value(QLatin1String("protocol")).toString();

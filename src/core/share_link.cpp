@@ -53,7 +53,8 @@ void writeStreamSettings(JsonWriter &out, const Params &params, const QString &h
         }
         if (allowInsecure) {
             const QString insecure = param(params, "allowInsecure");
-            if (insecure == QLatin1String("1") || insecure == QLatin1String("true")) out.flag("allowInsecure", true);
+            if (insecure == QLatin1String("1") || insecure == QLatin1String("true"))
+                out.flag("allowInsecure", true);
         }
         out.endObject();
     }

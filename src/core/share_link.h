@@ -26,7 +26,8 @@ QString nonEmptyParam(const Params &params, const char *name, const QString &fal
 // "type", "security", "sni", "fp", "alpn", "pbk", "sid", "spx", "path", "host", "serviceName" and "mode"
 // as a vless:// link gives them. `allowInsecure` adds that TLS switch when the parameter asks for it
 // (trojan links carry it; vless links do not).
-void writeStreamSettings(JsonWriter &out, const Params &params, const QString &host, bool allowInsecure = false);
+void writeStreamSettings(JsonWriter &out, const Params &params, const QString &host,
+                         bool allowInsecure = false);
 
 // The URL host in the ASCII (punycode) form the core resolves, IPv6 brackets removed.
 QString bareHost(const QUrl &url);

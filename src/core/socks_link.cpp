@@ -27,9 +27,21 @@ LinkDocument socksToConfig(const QString &link) {
 
     JsonWriter out;
     beginDocument(out, linkName(url, host), "socks");
-    out.key("settings").beginObject().key("servers").beginArray().beginObject().field("address", host).field("port", *port);
+    out.key("settings")
+        .beginObject()
+        .key("servers")
+        .beginArray()
+        .beginObject()
+        .field("address", host)
+        .field("port", *port);
     if (!user.isEmpty())
-        out.key("users").beginArray().beginObject().field("user", user).field("pass", pass).endObject().endArray();
+        out.key("users")
+            .beginArray()
+            .beginObject()
+            .field("user", user)
+            .field("pass", pass)
+            .endObject()
+            .endArray();
     out.endObject().endArray().endObject();
     out.key("streamSettings");
     writeStreamSettings(out, {}, host);

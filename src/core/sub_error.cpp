@@ -33,7 +33,8 @@ QString SubError::userMessage() const {
     case Kind::empty:
         break;
     }
-    if (!description.isEmpty()) return QStringLiteral("В подписке нет подходящих серверов: %1.").arg(description);
+    if (!description.isEmpty())
+        return QStringLiteral("В подписке нет подходящих серверов: %1.").arg(description);
     return QStringLiteral("В подписке нет серверов. Напишите в поддержку.");
 }
 

@@ -50,8 +50,12 @@ QJsonObject SubInfo::toJson() const {
 }
 
 SubInfo SubInfo::fromJson(const QJsonObject &o) {
-    SubInfo info{jsonCount(o, "upload"), jsonCount(o, "download"), jsonCount(o, "total"), jsonCount(o, "expire"),
-                 o.value(QLatin1String("title")).toString(), std::nullopt};
+    SubInfo info{jsonCount(o, "upload"),
+                 jsonCount(o, "download"),
+                 jsonCount(o, "total"),
+                 jsonCount(o, "expire"),
+                 o.value(QLatin1String("title")).toString(),
+                 std::nullopt};
     if (const auto hours = jsonCount(o, "updateHours")) info.updateHours = int(*hours);
     return info;
 }
@@ -63,10 +67,14 @@ SubInfo subInfoFromHeaders(const QByteArray &userinfo, const QByteArray &title, 
         if (eq < 0) continue;
         const QByteArray key = pair.left(eq).trimmed();
         const auto value = count(pair.mid(eq + 1));
-        if (key == "upload") info.upload = value;
-        else if (key == "download") info.download = value;
-        else if (key == "total") info.total = value;
-        else if (key == "expire") info.expireSecs = value;
+        if (key == "upload")
+            info.upload = value;
+        else if (key == "download")
+            info.download = value;
+        else if (key == "total")
+            info.total = value;
+        else if (key == "expire")
+            info.expireSecs = value;
     }
 
     const QByteArray trimmed = title.trimmed();
@@ -78,10 +86,12 @@ SubInfo subInfoFromHeaders(const QByteArray &userinfo, const QByteArray &title, 
         info.title = QString::fromUtf8(trimmed);
     }
     // A title is one line; control characters would only break the layout.
-    if (std::any_of(info.title.cbegin(), info.title.cend(), [](QChar c) { return c.category() == QChar::Other_Control; }))
+    if (std::any_of(info.title.cbegin(), info.title.cend(),
+                    [](QChar c) { return c.category() == QChar::Other_Control; }))
         info.title.clear();
 
-    if (const auto hours = count(interval); hours && *hours >= 1 && *hours <= 24 * 365) info.updateHours = int(*hours);
+    if (const auto hours = count(interval); hours && *hours >= 1 && *hours <= 24 * 365)
+        info.updateHours = int(*hours);
     return info;
 }
 
@@ -106,7 +116,8 @@ QString quotaLine(const SubInfo &info, qint64 nowMs) {
         const QLocale russian(QLocale::Russian, QLocale::Russia);
         const QDate date = QDateTime::fromSecsSinceEpoch(*info.expireSecs).date();
         const bool thisYear = date.year() == QDateTime::fromMSecsSinceEpoch(nowMs).date().year();
-        parts << QStringLiteral("до ") + russian.toString(date, thisYear ? QStringLiteral("d MMMM") : QStringLiteral("d MMMM yyyy"));
+        parts << QStringLiteral("до ") + russian.toString(date, thisYear ? QStringLiteral("d MMMM")
+                                                                         : QStringLiteral("d MMMM yyyy"));
     }
     return parts.join(QStringLiteral(" · "));
 }

@@ -13,8 +13,8 @@ namespace tessaro {
 
 struct SubInfo {
     std::optional<qint64> upload, download; // bytes used
-    std::optional<qint64> total;             // bytes allowed; 0 means without a limit
-    std::optional<qint64> expireSecs;        // Unix time; 0 means without an end
+    std::optional<qint64> total;            // bytes allowed; 0 means without a limit
+    std::optional<qint64> expireSecs;       // Unix time; 0 means without an end
     QString title;
     std::optional<int> updateHours;
 

@@ -207,9 +207,8 @@ QString SubscriptionBody::note() const {
     const QStringList labels = unsupported.keys();
     return QStringLiteral("%1 %2 %3: %4 %5")
         .arg(lines)
-        .arg(plural(lines, "сервер", "сервера", "серверов"), lines % 10 == 1 && lines % 100 != 11
-                                                                  ? QStringLiteral("пропущен")
-                                                                  : QStringLiteral("пропущены"))
+        .arg(plural(lines, "сервер", "сервера", "серверов"),
+             lines % 10 == 1 && lines % 100 != 11 ? QStringLiteral("пропущен") : QStringLiteral("пропущены"))
         .arg(labels.join(QStringLiteral(", ")),
              labels.size() == 1 ? QStringLiteral("не поддерживается") : QStringLiteral("не поддерживаются"));
 }
@@ -217,11 +216,15 @@ QString SubscriptionBody::note() const {
 QStringList SubscriptionBody::logLines() const {
     QStringList lines;
     for (auto it = unsupported.cbegin(); it != unsupported.cend(); ++it)
-        lines << QStringLiteral("subscription: %1 lines skipped: %2 is not supported").arg(it.value()).arg(it.key());
+        lines << QStringLiteral("subscription: %1 lines skipped: %2 is not supported")
+                     .arg(it.value())
+                     .arg(it.key());
     for (auto it = malformed.cbegin(); it != malformed.cend(); ++it)
         lines << QStringLiteral("subscription: %1 lines skipped: %2").arg(it.value()).arg(it.key());
     if (cut > 0)
-        lines << QStringLiteral("subscription: %1 servers past the first %2 left out").arg(cut).arg(kMaxServers);
+        lines << QStringLiteral("subscription: %1 servers past the first %2 left out")
+                     .arg(cut)
+                     .arg(kMaxServers);
     return lines;
 }
 
@@ -269,7 +272,8 @@ Expected<SubscriptionBody, SubError> readSubscription(const QString &body) {
     ServerList servers(kept);
     parallelFor(lines.size(), kLinksPerThread, [&](qsizetype i) {
         if (indexOf[i] >= 0 && indexOf[i] < kept)
-            servers[indexOf[i]] = std::make_shared<const ServerConfig>(std::move(documents[i]->value()), indexOf[i]);
+            servers[indexOf[i]] =
+                std::make_shared<const ServerConfig>(std::move(documents[i]->value()), indexOf[i]);
     });
     if (servers.isEmpty()) return unexpected(SubError::empty(result.note()));
     result.servers = std::move(servers);

@@ -21,7 +21,8 @@ LinkDocument trojanToConfig(const QString &link) {
     if (password.isEmpty()) return unexpected(LinkFault::emptyPassword);
 
     Params params = queryParams(url);
-    if (param(params, "security").isEmpty()) params.append({QStringLiteral("security"), QStringLiteral("tls")});
+    if (param(params, "security").isEmpty())
+        params.append({QStringLiteral("security"), QStringLiteral("tls")});
     // Older links name the TLS server "peer".
     if (const QString peer = param(params, "peer"); !peer.isEmpty() && param(params, "sni").isEmpty())
         params.append({QStringLiteral("sni"), peer});

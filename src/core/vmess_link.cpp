@@ -52,7 +52,8 @@ LinkDocument fromJson(QStringView payload, const QString &fragment) {
     const QJsonObject o = parsed.object();
 
     QString host = text(o, "add").trimmed();
-    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']'))) host = host.mid(1, host.size() - 2);
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2);
     if (host.isEmpty()) return unexpected(LinkFault::noHost);
     bool ok = false;
     const int port = text(o, "port").trimmed().toInt(&ok);
@@ -64,7 +65,8 @@ LinkDocument fromJson(QStringView payload, const QString &fragment) {
     const QString network = text(o, "net");
     Params stream{{QStringLiteral("type"), network}, {QStringLiteral("security"), text(o, "tls")}};
     for (const char *key : {"sni", "fp", "alpn", "path", "host"})
-        if (const QString value = text(o, key); !value.isEmpty()) stream.append({QString::fromLatin1(key), value});
+        if (const QString value = text(o, key); !value.isEmpty())
+            stream.append({QString::fromLatin1(key), value});
     if (network == QLatin1String("grpc")) stream.append({QStringLiteral("serviceName"), text(o, "path")});
 
     QString name = text(o, "ps");
@@ -83,8 +85,8 @@ LinkDocument fromUrl(const QString &link) {
     const QString id = url.userName(QUrl::FullyDecoded);
     if (id.isEmpty()) return unexpected(LinkFault::emptyId);
     const Params params = queryParams(url);
-    return document(linkName(url, host), host, *port, id, nonEmptyParam(params, "encryption", QStringLiteral("auto")),
-                    params);
+    return document(linkName(url, host), host, *port, id,
+                    nonEmptyParam(params, "encryption", QStringLiteral("auto")), params);
 }
 
 } // namespace

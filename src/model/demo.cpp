@@ -41,17 +41,26 @@ const char *const kSampleLinks[] = {
 const int kSamplePings[] = {38, 54, 71, 142};
 // The "mixed" scene's servers: one of each protocol besides vless.
 const char *const kMixedLinks[] = {
-    "vmess://eyJ2IjoiMiIsInBzIjoi8J+HrvCfh7kg0JjRgtCw0LvQuNGPIiwiYWRkIjoiMjAzLjAuMTEzLjUwIiwicG9ydCI6IjQ0MyIsImlkIjoiMDAwMDAw"
+    "vmess://"
+    "eyJ2IjoiMiIsInBzIjoi8J+"
+    "HrvCfh7kg0JjRgtCw0LvQuNGPIiwiYWRkIjoiMjAzLjAuMTEzLjUwIiwicG9ydCI6IjQ0MyIsImlkIjoiMDAwMDAw"
     "MDAtMDAwMC00MDAwLTgwMDAtMDAwMDAwMDAwMDA1IiwibmV0Ijoid3MiLCJwYXRoIjoiL3YiLCJ0bHMiOiJ0bHMifQ",
-    "trojan://demo@192.0.2.60:443?sni=example.com#%F0%9F%87%AF%F0%9F%87%B5%20%D0%AF%D0%BF%D0%BE%D0%BD%D0%B8%D1%8F",
-    "ss://YWVzLTEyOC1nY206ZGVtbw@198.51.100.70:8388#%F0%9F%87%B8%F0%9F%87%AC%20%D0%A1%D0%B8%D0%BD%D0%B3%D0%B0%D0%BF%D1%83%D1%80",
+    "trojan://"
+    "demo@192.0.2.60:443?sni=example.com#%F0%9F%87%AF%F0%9F%87%B5%20%D0%AF%D0%BF%D0%BE%D0%BD%D0%B8%D1%8F",
+    "ss://"
+    "YWVzLTEyOC1nY206ZGVtbw@198.51.100.70:8388#%F0%9F%87%B8%F0%9F%87%AC%20%D0%A1%D0%B8%D0%BD%D0%B3%D0%B0%D0%"
+    "BF%D1%83%D1%80",
     "hysteria2://demo@203.0.113.80:443#skipped",
 };
 // What a provider's headers say of the demonstration's local subscription.
 SubInfo demoSubInfo(qint64 nowMs) {
     constexpr qint64 gib = qint64(1) << 30;
-    return SubInfo{qint64(1.1 * double(gib)), qint64(11.2 * double(gib)), 100 * gib,
-                   (nowMs + 18 * 24LL * 3600 * 1000) / 1000, QStringLiteral("Мой провайдер"), 12};
+    return SubInfo{qint64(1.1 * double(gib)),
+                   qint64(11.2 * double(gib)),
+                   100 * gib,
+                   (nowMs + 18 * 24LL * 3600 * 1000) / 1000,
+                   QStringLiteral("Мой провайдер"),
+                   12};
 }
 constexpr qint64 kDayMs = 24LL * 3600 * 1000;
 const char *const kErrorCode = "server_unreachable";
@@ -105,8 +114,9 @@ void AppModel::demo(const QString &requested) {
         servers << server;
     }
     if (mixed) {
-        const auto body = readSubscription(QString::fromLatin1(kSampleLinks[0]) + QLatin1Char('\n') +
-                                           QStringList(std::begin(kMixedLinks), std::end(kMixedLinks)).join(u'\n'));
+        const auto body =
+            readSubscription(QString::fromLatin1(kSampleLinks[0]) + QLatin1Char('\n') +
+                             QStringList(std::begin(kMixedLinks), std::end(kMixedLinks)).join(u'\n'));
         servers = body->servers;
         for (qsizetype i = 0; i < servers.size(); ++i)
             pings.insert(servers[i]->name, kSamplePings[i % int(std::size(kSamplePings))]);

@@ -48,7 +48,8 @@ QCoro::Task<Expected<ServerList, SubError>> fetchConfigs(QString source, Setting
     co_return std::move(fetched->servers);
 }
 
-QCoro::Task<Expected<FetchedSub, SubError>> fetchFrom(QUrl url, std::chrono::seconds timeout, SettingsStore &store) {
+QCoro::Task<Expected<FetchedSub, SubError>> fetchFrom(QUrl url, std::chrono::seconds timeout,
+                                                      SettingsStore &store) {
     QNetworkRequest request = makeRequest(url, timeout);
     setDeviceHeaders(request, store);
     ReplyPtr reply(network().get(request));
@@ -59,7 +60,8 @@ QCoro::Task<Expected<FetchedSub, SubError>> fetchFrom(QUrl url, std::chrono::sec
     QNetworkReply *r = reply.get();
     const auto take = [r, &body, &tooLarge] {
         body += r->read(kMaxBodyBytes + 1 - body.size());
-        if (body.size() > kMaxBodyBytes || r->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMaxBodyBytes) {
+        if (body.size() > kMaxBodyBytes ||
+            r->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMaxBodyBytes) {
             tooLarge = true;
             r->abort();
         }
@@ -76,7 +78,8 @@ QCoro::Task<Expected<FetchedSub, SubError>> fetchFrom(QUrl url, std::chrono::sec
     take();
     if (tooLarge) co_return unexpected(SubError::tooLarge());
     co_return readBody(QString::fromUtf8(body),
-                       subInfoFromHeaders(reply->rawHeader("subscription-userinfo"), reply->rawHeader("profile-title"),
+                       subInfoFromHeaders(reply->rawHeader("subscription-userinfo"),
+                                          reply->rawHeader("profile-title"),
                                           reply->rawHeader("profile-update-interval")));
 }
 

@@ -36,7 +36,8 @@ QCoro::Task<Expected<ServerList, SubError>> fetchConfigs(QString source, Setting
 
 // One download. Transport failures come back as SubError::network with the system's description;
 // a body above kMaxBodyBytes stops the download and comes back as SubError::tooLarge.
-QCoro::Task<Expected<FetchedSub, SubError>> fetchFrom(QUrl url, std::chrono::seconds timeout, SettingsStore &store);
+QCoro::Task<Expected<FetchedSub, SubError>> fetchFrom(QUrl url, std::chrono::seconds timeout,
+                                                      SettingsStore &store);
 
 // Parses a body, writing what was skipped to the log (scheme and reason, never the link).
 Expected<FetchedSub, SubError> readBody(const QString &text, SubInfo info = {});

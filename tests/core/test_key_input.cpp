@@ -47,7 +47,8 @@ TEST(ParseKeyInput, Classification) {
         {"xvless://a@b:1", KeyInput{Kind::links, "xvless://a@b:1"}},
         // the other schemes Tessaro converts, at a word start
         {"trojan://pw@host:1", KeyInput{Kind::links, "trojan://pw@host:1"}},
-        {"servers:\nss://YWVzLTEyOC1nY206dGVzdA@h:1", KeyInput{Kind::links, "servers:\nss://YWVzLTEyOC1nY206dGVzdA@h:1"}},
+        {"servers:\nss://YWVzLTEyOC1nY206dGVzdA@h:1",
+         KeyInput{Kind::links, "servers:\nss://YWVzLTEyOC1nY206dGVzdA@h:1"}},
         {"Vmess://abc", KeyInput{Kind::links, "Vmess://abc"}},
         {"socks5://h:1080", KeyInput{Kind::links, "socks5://h:1080"}},
         {"class://x", std::nullopt},

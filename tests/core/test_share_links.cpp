@@ -49,7 +49,8 @@ TEST(ShareLinks, Documents) {
              "streamSettings":{"network":"ws","security":"tls",
              "tlsSettings":{"serverName":"test.test","fingerprint":"chrome"},
              "wsSettings":{"path":"/v2ray/d0c91ab/","host":"test.test"}}})"),
-         QString::fromUtf8("自用LINODE日本2 - hkix直连 CLOUDFLARE CDN1移动宽带专用"), "VMESS · WebSocket · TLS"},
+         QString::fromUtf8("自用LINODE日本2 - hkix直连 CLOUDFLARE CDN1移动宽带专用"),
+         "VMESS · WebSocket · TLS"},
         {"ours: JSON form with numbers as strings, gRPC service in path, IPv6 in brackets",
          "vmess://" + base64(R"({"v":"2","ps":"G","add":"[2001:db8::1]","port":"8443","id":"u1","aid":"0",
              "scy":"aes-128-gcm","net":"grpc","type":"gun","path":"svc","tls":"tls","sni":"s.example",
@@ -83,7 +84,8 @@ TEST(ShareLinks, Documents) {
              "wsSettings":{"path":"/w","host":"cdn.example"}}})"),
          "T", "TROJAN · WebSocket · TLS"},
         {"ours: Reality over gRPC",
-         "trojan://pw@r.example:8443?security=reality&pbk=KEY&sid=ab&sni=www.example.com&type=grpc&serviceName=g",
+         "trojan://"
+         "pw@r.example:8443?security=reality&pbk=KEY&sid=ab&sni=www.example.com&type=grpc&serviceName=g",
          json(R"({"tag":"proxy","protocol":"trojan","settings":{"servers":[{"address":"r.example","port":8443,
              "password":"pw"}]},"streamSettings":{"network":"grpc","security":"reality",
              "realitySettings":{"serverName":"www.example.com","fingerprint":"chrome","publicKey":"KEY",
@@ -96,7 +98,8 @@ TEST(ShareLinks, Documents) {
              "streamSettings":{"network":"tcp","security":"none"}})"),
          "Example1", "SHADOWSOCKS · TCP"},
         {"SIP002 description, Example3: a 2022 key percent-encoded",
-         "ss://2022-blake3-aes-256-gcm:YctPZ6U7xPPcU%2Bgp3u%2BOQ2E%2FMjYi3K7Dbqhp5uM%2Brr0%3D@192.168.100.1:8888"
+         "ss://"
+         "2022-blake3-aes-256-gcm:YctPZ6U7xPPcU%2Bgp3u%2BOQ2E%2FMjYi3K7Dbqhp5uM%2Brr0%3D@192.168.100.1:8888"
          "#Example3",
          json(R"({"tag":"proxy","protocol":"shadowsocks","settings":{"servers":[{"address":"192.168.100.1",
              "port":8888,"method":"2022-blake3-aes-256-gcm","password":"YctPZ6U7xPPcU+gp3u+OQ2E/MjYi3K7Dbqhp5uM+rr0="}]},
@@ -108,14 +111,14 @@ TEST(ShareLinks, Documents) {
              "port":443,"method":"aes-128-gcm","password":"shadowsocks7"}]},
              "streamSettings":{"network":"tcp","security":"none"}})"),
          "US-1", "SHADOWSOCKS · TCP"},
-        {"v2rayN's socks form: base64 login",
-         "socks://dXNlcjpwYXNz@198.51.100.5:1080#S",
-         json(R"({"tag":"proxy","protocol":"socks","settings":{"servers":[{"address":"198.51.100.5","port":1080,
+        {"v2rayN's socks form: base64 login", "socks://dXNlcjpwYXNz@198.51.100.5:1080#S",
+         json(
+             R"({"tag":"proxy","protocol":"socks","settings":{"servers":[{"address":"198.51.100.5","port":1080,
              "users":[{"user":"user","pass":"pass"}]}]},"streamSettings":{"network":"tcp","security":"none"}})"),
          "S", "SOCKS · TCP"},
-        {"ours: socks5 without a login",
-         "socks5://[2001:db8::5]:1080",
-         json(R"({"tag":"proxy","protocol":"socks","settings":{"servers":[{"address":"2001:db8::5","port":1080}]},
+        {"ours: socks5 without a login", "socks5://[2001:db8::5]:1080",
+         json(
+             R"({"tag":"proxy","protocol":"socks","settings":{"servers":[{"address":"2001:db8::5","port":1080}]},
              "streamSettings":{"network":"tcp","security":"none"}})"),
          "2001:db8::5", "SOCKS · TCP"},
     };
@@ -124,8 +127,9 @@ TEST(ShareLinks, Documents) {
         ASSERT_TRUE(document.hasValue()) << c.from << ": " << linkFaultCode(document.error()).toStdString();
         const QJsonArray outbounds = document->value(u"outbounds").toArray();
         ASSERT_EQ(outbounds.size(), 3) << c.from;
-        EXPECT_EQ(outbounds[0].toObject(), c.proxy) << c.from << "\n"
-                                                    << QJsonDocument(outbounds[0].toObject()).toJson().toStdString();
+        EXPECT_EQ(outbounds[0].toObject(), c.proxy)
+            << c.from << "\n"
+            << QJsonDocument(outbounds[0].toObject()).toJson().toStdString();
         EXPECT_EQ(outbounds[1].toObject(), json(R"({"tag":"direct","protocol":"freedom"})")) << c.from;
         EXPECT_EQ(outbounds[2].toObject(), json(R"({"tag":"block","protocol":"blackhole"})")) << c.from;
         const ServerConfig server(*document, 0);
@@ -157,7 +161,8 @@ TEST(ShareLinks, MalformedLinksSayWhy) {
         {"ss://" + base64("aes-128-gcm") + "@h.example:1", LinkFault::badLink},
         {"ss://***@h.example:1", LinkFault::badBase64},
         {"ss://" + base64("aes-128-gcm:pw@h.example"), LinkFault::badPort}, // legacy form without a port
-        {"ss://YWVzLTEyOC1nY206cHdk@h.example:8388/?plugin=obfs-local%3Bobfs%3Dhttp", LinkFault::pluginUnsupported},
+        {"ss://YWVzLTEyOC1nY206cHdk@h.example:8388/?plugin=obfs-local%3Bobfs%3Dhttp",
+         LinkFault::pluginUnsupported},
         {"socks://dXNlcg@h.example:1080", LinkFault::badBase64}, // "user" without a password
         {"socks5://h.example", LinkFault::badPort},
     };
@@ -176,16 +181,17 @@ std::string protosOf(const ServerList &servers) {
 }
 
 TEST(ShareLinks, MixedBodiesInEveryForm) {
-    const QByteArray plain = "vless://3f1c9a6e-7b2d-4e0a-9c51-2d7f8e4b6a10@v.example:443?security=tls&type=ws#V\n"
-                             "vmess://" +
-                             QByteArray(R"({"add":"m.example","port":443,"id":"u","net":"tcp"})").toBase64() +
-                             "#M\n"
-                             "hysteria2://secret@h.example:443#H\r\n"
-                             "trojan://pw@t.example:443#T\n"
-                             "vmess://not*base64\n"
-                             "hy2://secret@h2.example:443\n"
-                             "ss://YWVzLTEyOC1nY206dGVzdA@s.example:8388#S\n"
-                             "https://example.com/not-a-server\n";
+    const QByteArray plain =
+        "vless://3f1c9a6e-7b2d-4e0a-9c51-2d7f8e4b6a10@v.example:443?security=tls&type=ws#V\n"
+        "vmess://" +
+        QByteArray(R"({"add":"m.example","port":443,"id":"u","net":"tcp"})").toBase64() +
+        "#M\n"
+        "hysteria2://secret@h.example:443#H\r\n"
+        "trojan://pw@t.example:443#T\n"
+        "vmess://not*base64\n"
+        "hy2://secret@h2.example:443\n"
+        "ss://YWVzLTEyOC1nY206dGVzdA@s.example:8388#S\n"
+        "https://example.com/not-a-server\n";
     const struct {
         const char *form;
         QString body;
@@ -198,9 +204,11 @@ TEST(ShareLinks, MixedBodiesInEveryForm) {
     for (const auto &f : forms) {
         const auto body = readSubscription(f.body);
         ASSERT_TRUE(body.hasValue()) << f.form;
-        EXPECT_EQ(protosOf(body->servers), "VLESS · WebSocket · TLS|VMESS · TCP|TROJAN · TCP · TLS|SHADOWSOCKS · TCP")
+        EXPECT_EQ(protosOf(body->servers),
+                  "VLESS · WebSocket · TLS|VMESS · TCP|TROJAN · TCP · TLS|SHADOWSOCKS · TCP")
             << f.form;
-        EXPECT_EQ(body->note(), QString::fromUtf8("2 сервера пропущены: hysteria2 не поддерживается")) << f.form;
+        EXPECT_EQ(body->note(), QString::fromUtf8("2 сервера пропущены: hysteria2 не поддерживается"))
+            << f.form;
         EXPECT_EQ(body->malformed, (QMap<QString, int>{{"vmess bad_base64", 1}})) << f.form;
         // The log names the scheme and the reason, never a link or its secret.
         const QString log = body->logLines().join(QLatin1Char('\n'));
@@ -231,11 +239,14 @@ TEST(ShareLinks, BodiesOfOtherProjects) {
 }
 
 TEST(ShareLinks, OnlyUnsupportedLinksSayWhy) {
-    const auto body = readSubscription("hysteria2://a@h.example:1\nhy2://b@h.example:2\ntuic://c@h.example:3\n");
+    const auto body =
+        readSubscription("hysteria2://a@h.example:1\nhy2://b@h.example:2\ntuic://c@h.example:3\n");
     ASSERT_FALSE(body.hasValue());
     EXPECT_EQ(body.error().kind, SubError::Kind::empty);
-    EXPECT_EQ(body.error().userMessage(),
-              QString::fromUtf8("В подписке нет подходящих серверов: 3 сервера пропущены: hysteria2, tuic не поддерживаются."));
+    EXPECT_EQ(
+        body.error().userMessage(),
+        QString::fromUtf8(
+            "В подписке нет подходящих серверов: 3 сервера пропущены: hysteria2, tuic не поддерживаются."));
     // Only malformed lines: the plain message, as before.
     EXPECT_EQ(readSubscription("vmess://broken").error(), SubError::empty());
 }

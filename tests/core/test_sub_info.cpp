@@ -20,8 +20,10 @@ TEST(SubInfo, HeaderValues) {
          "Provider", "24", SubInfo{455727941, 6174315083, 1073741824000, 1767139200, "Provider", 24}},
         {"no spaces, other order, unknown keys", "expire=5;total=0;download=7;upload=1;x=9", "", "",
          SubInfo{1, 7, 0, 5, {}, std::nullopt}},
-        {"missing fields", "download=3", "", "", SubInfo{std::nullopt, 3, std::nullopt, std::nullopt, {}, std::nullopt}},
-        {"base64 title", "", "base64:8J+agCBGYXN0", "", SubInfo{{}, {}, {}, {}, QString::fromUtf8("🚀 Fast"), {}}},
+        {"missing fields", "download=3", "", "",
+         SubInfo{std::nullopt, 3, std::nullopt, std::nullopt, {}, std::nullopt}},
+        {"base64 title", "", "base64:8J+agCBGYXN0", "",
+         SubInfo{{}, {}, {}, {}, QString::fromUtf8("🚀 Fast"), {}}},
         {"garbage", "upload=-1; download=abc; total=1e9; expire=; ;==;", "base64:***", "soon", SubInfo{}},
         {"huge numbers", "upload=99999999999999999999; total=9007199254740993", "", "0", SubInfo{}},
         {"a title with a line break", "", "a\r\nb", "", SubInfo{}},
@@ -38,9 +40,11 @@ TEST(SubInfo, QuotaLine) {
         SubInfo info;
         const char *line;
     } cases[] = {
-        {SubInfo{qint64(1.3 * double(kGiB)), 11 * kGiB, 100 * kGiB, dec31, {}, {}}, "12,3 из 100 ГБ · до 31 декабря"},
+        {SubInfo{qint64(1.3 * double(kGiB)), 11 * kGiB, 100 * kGiB, dec31, {}, {}},
+         "12,3 из 100 ГБ · до 31 декабря"},
         {SubInfo{0, 512 * 1024 * 1024, 2 * kGiB, {}, {}, {}}, "0,5 из 2 ГБ"},
-        {SubInfo{0, 300 * 1024, 1024 * 1024 * 1024 / 2, nextYear, {}, {}}, "0,3 из 512 МБ · до 2 января 2027"},
+        {SubInfo{0, 300 * 1024, 1024 * 1024 * 1024 / 2, nextYear, {}, {}},
+         "0,3 из 512 МБ · до 2 января 2027"},
         {SubInfo{kGiB, kGiB, 0, 0, {}, {}}, "2 ГБ, без лимита"}, // zero total and expiry: without limits
         {SubInfo{{}, {}, {}, dec31, "T", 5}, "до 31 декабря"},
         {SubInfo{{}, {}, {}, {}, "T", 5}, ""},

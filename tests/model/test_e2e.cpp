@@ -56,8 +56,9 @@ public:
         : V2rayServer(folder, QJsonObject{{"listen", "127.0.0.1"},
                                           {"port", kVlessPort},
                                           {"protocol", "vless"},
-                                          {"settings", QJsonObject{{"clients", QJsonArray{QJsonObject{{"id", kUserId}}}},
-                                                                   {"decryption", "none"}}},
+                                          {"settings",
+                                           QJsonObject{{"clients", QJsonArray{QJsonObject{{"id", kUserId}}}},
+                                                       {"decryption", "none"}}},
                                           {"streamSettings", QJsonObject{{"network", "tcp"}}}}) {}
 };
 
@@ -204,8 +205,9 @@ TEST_F(EndToEnd, ThroughTessaroctl) {
 TEST_F(EndToEnd, ShadowsocksLineOfAMixedBody) {
     constexpr int kShadowsocksPort = 20488;
     Answer body = textAnswer(QStringLiteral("hysteria2://pw@127.0.0.1:1#Skipped\nss://%1@127.0.0.1:%2#SS\n")
-                                 .arg(QString::fromLatin1(QByteArray("aes-128-gcm:e2e-secret").toBase64(
-                                     QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)))
+                                 .arg(QString::fromLatin1(QByteArray("aes-128-gcm:e2e-secret")
+                                                              .toBase64(QByteArray::Base64UrlEncoding |
+                                                                        QByteArray::OmitTrailingEquals)))
                                  .arg(kShadowsocksPort));
     body.headers = {{"subscription-userinfo", "upload=0; download=1073741824; total=10737418240; expire=0"},
                     {"profile-title", "E2E provider"}};

@@ -180,15 +180,17 @@ namespace {
 
 TEST_F(Fetch, WhatTheSubscriptionSaysOfItself) {
     Answer answer = ok(kLinks + "hysteria2://pw@127.0.0.1:1#H\n");
-    answer.headers = {{"subscription-userinfo", "upload=1024; download=2048; total=10737418240; expire=1893456000"},
-                      {"profile-title", "base64:0JzQvtC5INC/0YDQvtCy0LDQudC00LXRgA=="},
-                      {"profile-update-interval", "12"}};
+    answer.headers = {
+        {"subscription-userinfo", "upload=1024; download=2048; total=10737418240; expire=1893456000"},
+        {"profile-title", "base64:0JzQvtC5INC/0YDQvtCy0LDQudC00LXRgA=="},
+        {"profile-update-interval", "12"}};
     site.on("GET", "/sub/T3", answer);
     const auto fetched = run(fetchSubscription(subOnSite("/sub/T3"), store));
     ASSERT_TRUE(fetched);
     EXPECT_EQ(fetched->servers.size(), 2);
     EXPECT_EQ(fetched->note, QString::fromUtf8("1 сервер пропущен: hysteria2 не поддерживается"));
-    EXPECT_EQ(fetched->info, (SubInfo{1024, 2048, 10737418240, 1893456000, QString::fromUtf8("Мой провайдер"), 12}));
+    EXPECT_EQ(fetched->info,
+              (SubInfo{1024, 2048, 10737418240, 1893456000, QString::fromUtf8("Мой провайдер"), 12}));
 }
 
 TEST_F(Fetch, BodyAboveTheCapIsRefused) {
