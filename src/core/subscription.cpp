@@ -174,7 +174,8 @@ QList<Line> linkLines(const QString &text) {
 }
 
 SubscriptionBody cutToCap(ServerList servers) {
-    SubscriptionBody body{std::move(servers)};
+    SubscriptionBody body;
+    body.servers = std::move(servers);
     if (body.servers.size() > kMaxServers) {
         body.cut = body.servers.size() - kMaxServers;
         body.servers.resize(kMaxServers);
