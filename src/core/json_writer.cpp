@@ -81,13 +81,6 @@ JsonWriter &JsonWriter::value(int number) {
     return *this;
 }
 
-JsonWriter &JsonWriter::flag(const char *name, bool on) {
-    key(name);
-    text_ += on ? "true" : "false";
-    needComma_ = true;
-    return *this;
-}
-
 QJsonObject JsonWriter::object() const {
     return QJsonDocument::fromJson(text_).object();
 }

@@ -22,8 +22,6 @@ public:
     JsonWriter &value(int number);
     JsonWriter &field(const char *name, QStringView text) { return key(name).value(text); }
     JsonWriter &field(const char *name, int number) { return key(name).value(number); }
-    // Not an overload of field(): a string literal would convert to bool before QStringView.
-    JsonWriter &flag(const char *name, bool on);
 
     // The object written so far (the writer must have closed it).
     QJsonObject object() const;

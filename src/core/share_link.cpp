@@ -22,7 +22,7 @@ QString nonEmptyParam(const Params &params, const char *name, const QString &fal
     return value.isEmpty() ? fallback : value;
 }
 
-void writeStreamSettings(JsonWriter &out, const Params &params, const QString &host, bool allowInsecure) {
+void writeStreamSettings(JsonWriter &out, const Params &params, const QString &host) {
     const QString network = nonEmptyParam(params, "type", QStringLiteral("tcp"));
     const QString security = nonEmptyParam(params, "security", QStringLiteral("none"));
     const QString fingerprint = param(params, "fp", QStringLiteral("chrome"));
@@ -50,11 +50,6 @@ void writeStreamSettings(JsonWriter &out, const Params &params, const QString &h
             for (QStringView protocol : QStringView(alpn).split(QLatin1Char(',')))
                 out.value(protocol);
             out.endArray();
-        }
-        if (allowInsecure) {
-            const QString insecure = param(params, "allowInsecure");
-            if (insecure == QLatin1String("1") || insecure == QLatin1String("true"))
-                out.flag("allowInsecure", true);
         }
         out.endObject();
     }

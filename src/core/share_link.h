@@ -24,10 +24,9 @@ QString param(const Params &params, const char *name, const QString &fallback = 
 QString nonEmptyParam(const Params &params, const char *name, const QString &fallback);
 
 // "type", "security", "sni", "fp", "alpn", "pbk", "sid", "spx", "path", "host", "serviceName" and "mode"
-// as a vless:// link gives them. `allowInsecure` adds that TLS switch when the parameter asks for it
-// (trojan links carry it; vless links do not).
-void writeStreamSettings(JsonWriter &out, const Params &params, const QString &host,
-                         bool allowInsecure = false);
+// as a vless:// link gives them. "allowInsecure" is never carried: it would turn off the certificate
+// check, and current Xray refuses to start with it.
+void writeStreamSettings(JsonWriter &out, const Params &params, const QString &host);
 
 // The URL host in the ASCII (punycode) form the core resolves, IPv6 brackets removed.
 QString bareHost(const QUrl &url);

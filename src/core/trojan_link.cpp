@@ -41,7 +41,7 @@ LinkDocument trojanToConfig(const QString &link) {
         .endArray()
         .endObject();
     out.key("streamSettings");
-    writeStreamSettings(out, params, host, true);
+    writeStreamSettings(out, params, host);
     return endDocument(out);
 }
 
