@@ -116,6 +116,8 @@ public:
     Q_PROPERTY(QVariantMap pings READ pingsMap NOTIFY pingsChanged)
     Q_PROPERTY(bool pingDone READ pingDone NOTIFY pingDoneChanged)
     Q_PROPERTY(bool serversFailed READ serversFailed NOTIFY serversFailedChanged)
+    // What the current list left out ("2 сервера пропущены: hysteria2 не поддерживается"), or "".
+    Q_PROPERTY(QString serversNote READ serversNote NOTIFY serversNoteChanged)
     Q_PROPERTY(VpnState vpnState READ vpnState NOTIFY vpnStateChanged)
     Q_PROPERTY(QString vpnError READ vpnError NOTIFY vpnErrorChanged)
     Q_PROPERTY(QString vpnErrorCode READ vpnErrorCode NOTIFY vpnErrorCodeChanged)
@@ -159,6 +161,7 @@ public:
     const QHash<QString, int> &pings() const { return pings_; }
     bool pingDone() const { return pingDone_; }
     bool serversFailed() const { return serversFailed_; }
+    const QString &serversNote() const { return serversNote_; }
     const QString &serversFor() const { return serversFor_; }
     VpnState vpnState() const { return vpnState_; }
     QString vpnError() const { return vpnError_; }
@@ -296,6 +299,7 @@ signals:
     void pingsChanged();
     void pingDoneChanged();
     void serversFailedChanged();
+    void serversNoteChanged();
     void vpnStateChanged();
     void vpnErrorChanged();
     void vpnErrorCodeChanged();
@@ -344,6 +348,7 @@ private:
     void setRealSubs(QList<Sub> subs);
     void setLocalSubs(QList<LocalSub> subs);
     void setServers(ServerList servers);
+    void keepSubInfo(const QString &source, const SubInfo &info);
     void setLink(std::optional<LinkStart> link);
     void setTgOn(bool on);
     QCoro::Task<> storeToken(std::optional<QString> token);
@@ -388,6 +393,7 @@ private:
     QHash<QString, int> pings_;
     bool pingDone_ = false;
     bool serversFailed_ = false;
+    QString serversNote_;
     QString serversFor_;
     VpnState vpnState_ = VpnState::off;
     QString vpnError_;

@@ -3,6 +3,8 @@
 #include "app_model.h"
 #include "keys.h"
 
+#include "core/sub_info.h"
+
 #include "helper/helper.h"
 #include "net/api.h"
 #include "platform/paths.h"
@@ -335,6 +337,14 @@ QVariantMap subMap(const Sub &sub) {
     return sub.toJson().toVariantMap();
 }
 
+// A local subscription also shows what its server said of traffic and expiry ("quota").
+QVariantMap subMap(const Sub &sub, const QList<LocalSub> &locals, qint64 nowMs) {
+    QVariantMap map = subMap(sub);
+    if (sub.local.value_or(false) && !locals.isEmpty())
+        map.insert(QStringLiteral("quota"), quotaLine(locals.last().info, nowMs));
+    return map;
+}
+
 } // namespace
 
 QVariantMap AppModel::meMap() const {
@@ -390,13 +400,13 @@ QVariantMap AppModel::linkMap() const {
 
 QVariantMap AppModel::currentSubMap() const {
     const auto sub = currentSub();
-    return sub ? subMap(*sub) : QVariantMap();
+    return sub ? subMap(*sub, localSubs_, clock_.nowMs()) : QVariantMap();
 }
 
 QVariantList AppModel::subsList() const {
     QVariantList list;
     for (const auto &s : subs())
-        list << subMap(s);
+        list << subMap(s, localSubs_, clock_.nowMs());
     return list;
 }
 

@@ -38,14 +38,31 @@ TEST(Tessaroctl, ExitCodesAndMessages) {
         QString err;  // a fragment of stderr, when not null
     };
     const Case cases[] = {
-        {{"classify", " qd-ab12-cd34-ef56\n"}, {}, 0, R"({"kind":"accountKey","value":"QD-AB12-CD34-EF56"})", {}},
-        {{"classify", "-"}, "https://example.net/sub/abc\n", 0,
-         R"({"kind":"subscriptionUrl","value":"https://example.net/sub/abc"})", {}},
+        {{"classify", " qd-ab12-cd34-ef56\n"},
+         {},
+         0,
+         R"({"kind":"accountKey","value":"QD-AB12-CD34-EF56"})",
+         {}},
+        {{"classify", "-"},
+         "https://example.net/sub/abc\n",
+         0,
+         R"({"kind":"subscriptionUrl","value":"https://example.net/sub/abc"})",
+         {}},
         {{"classify", "hello there"}, {}, 1, "", QStringLiteral("Не похоже на ключ")},
         {{"site", "HTTPS://WWW.Example.COM:8080/path?q#f"}, {}, 0, "example.com", {}},
         {{"site", "localhost"}, {}, 1, "", QStringLiteral("Не похоже на адрес сайта")},
         {{"servers", "-"}, "nothing here", 2, "", QStringLiteral("В подписке нет серверов")},
         {{"servers", "/nonexistent/body"}, {}, 2, "", QStringLiteral("/nonexistent/body")},
+        {{"servers", "-"},
+         "hysteria2://pw@192.0.2.1:443#H\ntuic://u:p@192.0.2.2:443",
+         2,
+         "",
+         QStringLiteral("2 сервера пропущены: hysteria2, tuic не поддерживаются")},
+        {{"servers", "-"},
+         QByteArray(16 * 1024 * 1024 + 1, 'a'),
+         2,
+         "",
+         QStringLiteral("Подписка слишком большая")},
         {{"xray", "-", "--site", "not a site"}, twoLinks, 1, "", QStringLiteral("Не похоже на адрес сайта")},
         {{"singbox", "--bypass", "2001:db8::1"}, {}, 1, "", QStringLiteral("2001:db8::1")},
         {{"frobnicate"}, {}, 64, "", QStringLiteral("unknown command")},
@@ -89,6 +106,23 @@ TEST(Tessaroctl, ServersTableListsNamesAndEndpoints) {
     EXPECT_TRUE(r.out.contains(QStringLiteral("Amsterdam 2")));
     EXPECT_TRUE(r.out.contains(QStringLiteral("[2001:db8::10]:443")));
     EXPECT_EQ(r.out.trimmed().split('\n').size(), 7);  // header + six servers
+}
+
+TEST(Tessaroctl, ServersOfAMixedBody) {
+    const QByteArray body = "trojan://pw@192.0.2.1:443?type=ws&path=%2Fw#Trojan\n"
+                            "ss://YWVzLTEyOC1nY206dGVzdA@192.0.2.2:8388#SS\n"
+                            "hy2://pw@192.0.2.3:443#H\n" +
+                            twoLinks;
+    const Outcome r = tessaroctl({"servers", "-", "--json"}, body.toBase64());
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QStringList protos;
+    for (const QJsonValue &server : QJsonDocument::fromJson(r.out.toUtf8()).array())
+        protos << server["proto"].toString();
+    EXPECT_EQ(
+        protos.join('|'),
+        QStringLiteral("TROJAN · WebSocket · TLS|SHADOWSOCKS · TCP|VLESS · TCP · TLS|VLESS · WebSocket"));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("1 сервер пропущен: hysteria2 не поддерживается")))
+        << r.err.toStdString();
 }
 
 TEST(Tessaroctl, XrayUsesTheNamedServerElseTheFirst) {

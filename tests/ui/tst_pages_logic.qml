@@ -17,6 +17,8 @@ TestCase {
               text: "по ссылке vless:// · хранится в приложении" },
             { tag: "local JSON", sub: { local: true, sub: "links:{\"outbounds\":[]}" },
               text: "конфиг JSON · хранится в приложении" },
+            { tag: "local with traffic and expiry", sub: { local: true, sub: "https://example.org/s", quota: "1 из 5 ГБ" },
+              text: "1 из 5 ГБ · хранится в приложении" },
             { tag: "blocked beats dates", sub: { sub: "u", blocked: true, expiresAt: now - 5 },
               text: "заблокирована — снимется после оплаты" },
             { tag: "no expiry", sub: { sub: "u" }, text: "бессрочная" },

@@ -115,6 +115,8 @@ TestCase {
             { tag: "local named", sub: { local: true, name: "example.org" },
               title: "example.org", line: "своя подписка" },
             { tag: "local unnamed", sub: { local: true }, title: "Своя подписка", line: "своя подписка" },
+            { tag: "local with traffic and expiry", sub: { local: true, quota: "1 из 5 ГБ · до 2 мая" },
+              title: "Своя подписка", line: "своя подписка · 1 из 5 ГБ · до 2 мая" },
             { tag: "account forever", sub: { name: "Месяц" }, title: "Tessaro", line: "бессрочная" },
             { tag: "account dated", sub: { expiresAt: 5 }, title: "Tessaro", line: "осталось <5>" },
         ].map(r => Object.assign(r, { left: left }))

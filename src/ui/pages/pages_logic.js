@@ -64,7 +64,7 @@ function localKind(source) {
 // The detail line of a subscription row; `left` and `date` format milliseconds since 1970.
 function subDetail(sub, nowMs, left, date) {
     if (sub.local)
-        return localKind(sub.sub) + " · хранится в приложении";
+        return (sub.quota ? sub.quota : localKind(sub.sub)) + " · хранится в приложении";
     if (sub.blocked)
         return "заблокирована — снимется после оплаты";
     if (sub.expiresAt === undefined || sub.expiresAt === null)

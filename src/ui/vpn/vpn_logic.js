@@ -71,7 +71,7 @@ function subTitle(sub) {
 // The line under it; `left` formats a remaining time from an expiry in milliseconds.
 function subLine(sub, left) {
     if (sub.local)
-        return "своя подписка";
+        return sub.quota ? "своя подписка · " + sub.quota : "своя подписка";
     if (sub.expiresAt === undefined || sub.expiresAt === null)
         return "бессрочная";
     return "осталось " + left(sub.expiresAt);
