@@ -239,7 +239,7 @@ TEST_F(EndToEnd, ShadowsocksLineOfAMixedBody) {
     EXPECT_EQ(LocalSub::load(store).last().info.total, 10737418240);
     run(model->connect());
     ASSERT_EQ(model->vpnState(), State::on) << model->vpnError().toStdString();
-    EXPECT_EQ(getThroughTunnel(internet), QStringLiteral("hello from the test internet\n"));
+    EXPECT_EQ(getThroughTunnel(internet, service), QStringLiteral("hello from the test internet\n"));
     run(model->disconnect());
 }
 
