@@ -54,6 +54,12 @@ void adjustSingbox(Json &doc, std::string_view controller) {
     }
     if (secret != nullptr && secret->is_string()) clashApi["secret"] = *secret;
     doc["experimental"] = Json{{"clash_api", clashApi}};
+    // A name of ours, so the firewall guard can let exactly this device through.
+    if (auto inbounds = doc.find("inbounds"); inbounds != doc.end() && inbounds->is_array()) {
+        for (Json &inbound : *inbounds) {
+            if (inbound.is_object() && inbound.value("type", Json()) == "tun") inbound["interface_name"] = tunInterface;
+        }
+    }
     auto route = doc.find("route");
     if (route == doc.end() || !route->is_object()) return;
     auto ruleSets = route->find("rule_set");

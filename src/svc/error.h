@@ -26,6 +26,7 @@ inline constexpr const char *xrayNotStarted = "xray_not_started";
 inline constexpr const char *tunSlow = "tun_slow";
 inline constexpr const char *singboxFailed = "sing-box не запустился";
 inline constexpr const char *singboxStopped = "sing-box остановился: ";
+inline constexpr const char *guardFailed = "guard_failed";
 } // namespace errors
 
 // The operating system's description of `err`, e.g. "No such file or directory (os error 2)".

@@ -3,6 +3,7 @@
 // lock, taken only briefly and never while waiting for `lock`.
 
 #include "core_logs.h"
+#include "guard.h"
 #include "json_text.h"
 #include "process.h"
 #include "settings.h"
@@ -28,7 +29,8 @@ struct CoreConfig {
 
 struct ServiceState {
     explicit ServiceState(Settings s)
-        : settings(std::move(s)) {}
+        : settings(std::move(s))
+        , guard(settings.nft) {}
 
     const Settings settings;
     std::mutex lock;
@@ -40,6 +42,7 @@ struct ServiceState {
     bool verified = false;
     std::deque<Clock::time_point> restartHistory;
     std::shared_ptr<CoreLogs> coreLogs = std::make_shared<CoreLogs>();
+    Guard guard; // up from the start of a run until stop, failure or give-up
 };
 
 } // namespace tessaro::svc

@@ -1,6 +1,7 @@
 #include "supervision.h"
 
 #include "core_account.h"
+#include "guard.h"
 #include "document_rules.h"
 #include "documents.h"
 #include "net.h"
@@ -134,20 +135,22 @@ std::optional<SvcError> verify(ServiceState &state, Clock::duration window) {
     }
 }
 
-} // namespace
+// Raises the guard for the cores of `account`. Without it the tunnel still starts (the guard is
+// a safety net), unless the user asked for strict blocking.
+std::optional<SvcError> raiseGuard(ServiceState &state, const CoreAccount &account, const GuardRequest &request) {
+    const GuardRules rules{tunInterface, account.uid, state.settings.ownerUid, request.probeTargets};
+    auto error = state.guard.raise(rules, request.strict);
+    if (error && request.strict) return error;
+    return std::nullopt;
+}
 
-std::optional<SvcError> startProcedure(ServiceState &state, const std::string &xray,
-                                       const std::string &singbox) {
-    state.config.reset();
-    ++state.generation;
-    stopAllCores(state);
-    state.exitReport.reset();
-    killStrayCores();
-
+std::optional<SvcError> startRun(ServiceState &state, const std::string &xray, const std::string &singbox,
+                                 const GuardRequest &guard) {
     const auto account = lookupCoreAccount(state.settings.coreUser);
     if (!account) return SvcError{errors::noCoreUser, state.settings.coreUser};
     CoreConfig paths;
     if (auto error = writeDocuments(xray, singbox, *account, paths)) return error;
+    if (auto error = raiseGuard(state, *account, guard)) return error;
 
     state.config = paths;
     ++state.generation;
@@ -164,6 +167,22 @@ std::optional<SvcError> startProcedure(ServiceState &state, const std::string &x
         std::max(Clock::duration::zero(),
                  std::min<Clock::duration>(state.settings.verifyWindow, startBudget - elapsed));
     return verify(state, window);
+}
+
+} // namespace
+
+std::optional<SvcError> startProcedure(ServiceState &state, const std::string &xray,
+                                       const std::string &singbox, const GuardRequest &guard) {
+    // The guard of an earlier run stays up until this one replaces it: no gap between them.
+    state.config.reset();
+    ++state.generation;
+    stopAllCores(state);
+    state.exitReport.reset();
+    killStrayCores();
+
+    auto error = startRun(state, xray, singbox, guard);
+    if (error) state.guard.lower();
+    return error;
 }
 
 std::optional<SvcError> startCores(ServiceState &state) {

@@ -89,7 +89,7 @@ TEST(Protocol, StartErrorsAndStatusAfterThem) {
     ServiceRun run;
     for (const Case &c : cases) {
         EXPECT_EQ(call(c.request), (Json{{"error", c.error}, {"ok", false}})) << c.name;
-        EXPECT_EQ(call({{"cmd", "status"}}), (Json{{"ok", true}, {"respawns", 0}, {"running", false}}))
+        EXPECT_EQ(call({{"cmd", "status"}}), (Json{{"guard", "off"}, {"ok", true}, {"respawns", 0}, {"running", false}}))
             << c.name;
         EXPECT_TRUE(run.cores().empty()) << c.name;
     }
@@ -127,7 +127,7 @@ TEST(Protocol, PingAnswersDuringStartWhileStatusWaits) {
     // The start's reply leaves right after its lock is released, so it may trail the status reply a little.
     EXPECT_EQ(start.wait_for(2s), std::future_status::ready) << "status was answered during start";
     EXPECT_EQ(start.get(), (Json{{"ok", true}}));
-    EXPECT_EQ(status, (Json{{"ok", true}, {"respawns", 0}, {"running", true}}));
+    EXPECT_EQ(status, (Json{{"guard", "tunnel"}, {"ok", true}, {"respawns", 0}, {"running", true}}));
     EXPECT_EQ(call({{"cmd", "stop"}}), (Json{{"ok", true}}));
     EXPECT_EQ(call({{"cmd", "status"}})["running"], false);
 }
@@ -271,7 +271,7 @@ TEST(Protocol, ForbiddenPeerRunsNoCommandHoweverItCloses) {
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(run.launches().empty());
     EXPECT_FALSE(std::filesystem::exists(run.folder() + "/data"));
-    EXPECT_EQ(call({{"cmd", "status"}}), (Json{{"ok", true}, {"respawns", 0}, {"running", false}}));
+    EXPECT_EQ(call({{"cmd", "status"}}), (Json{{"guard", "off"}, {"ok", true}, {"respawns", 0}, {"running", false}}));
 }
 
 } // namespace
