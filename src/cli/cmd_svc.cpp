@@ -77,7 +77,7 @@ const Registration registration{
      0,
      0,
      ping},
-    {"svc status", "svc status", "the service's run state and restart count (JSON)", {}, {}, 0, 0, status},
+    {"svc status", "svc status", "the service's run state, restart count and firewall guard mode (JSON)", {}, {}, 0, 0, status},
     {"svc stop", "svc stop", "stop the tunnel", {}, {}, 0, 0, stop},
     {"svc take-exit",
      "svc take-exit",

@@ -8,6 +8,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -40,8 +41,17 @@ inline constexpr const char *kRemovePrompt = "Tessaro удаляет помощ�
 Expected<QJsonObject, HelperError> call(const QJsonObject &request, int timeoutSeconds);
 // Succeeds when the service answers "ping" with the version this build carries.
 HelperResult check();
+// What a start asks of the service's firewall guard: keep blocking after the service gives up
+// ("Блокировать интернет без VPN"), and the servers ("ip:port") the latency probes may reach.
+struct GuardOptions {
+    bool strict = false;
+    QStringList probeTargets;
+};
 // Hands both core documents to the service (as JSON texts) and waits for the start outcome.
-HelperResult start(const QJsonObject &xray, const QJsonObject &singbox);
+HelperResult start(const QJsonObject &xray, const QJsonObject &singbox, const GuardOptions &guard = {});
+// The firewall guard's mode from "status": "off", "tunnel", "strict" or "unavailable"; absent
+// when the service does not answer.
+std::optional<QString> guardMode();
 // The service's exit report (keys "core", "code", "log"), taken out of it; absent when there is
 // none or on any failure.
 std::optional<QJsonObject> takeExit();

@@ -78,6 +78,8 @@ QString installScript(const QString &resources) {
 QString uninstallScript() {
     return QStringList{
         QStringLiteral("systemctl disable --now tessaro-svc 2>/dev/null || true"),
+        // The service removes its firewall table when it stops; one left by a crashed service goes here.
+        QStringLiteral("printf 'table inet tessaro\\ndelete table inet tessaro\\n' | nft -f - 2>/dev/null || true"),
         QStringLiteral("rm -f \"/etc/systemd/system/tessaro-svc.service\""),
         QStringLiteral("systemctl daemon-reload 2>/dev/null || true"),
         QStringLiteral("rm -rf \"/opt/tessaro\""),

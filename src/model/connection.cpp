@@ -114,7 +114,7 @@ QString errorText(const ConnectError &error) {
 QCoro::Task<> AppModel::toggle() {
     if (vpnState_ == VpnState::connecting) co_return;
     noteToggle();
-    if (vpnState_ == VpnState::on)
+    if (vpnState_ == VpnState::on || internetBlocked_)
         co_await disconnect();
     else
         co_await connect();
@@ -145,6 +145,7 @@ QCoro::Task<> AppModel::connect() {
         co_return;
     }
     setVpnState(VpnState::connecting);
+    setInternetBlocked(false); // a start replaces the guard, a failed one removes it
     assign(vpnError_, QString(), &AppModel::vpnErrorChanged);
     assign(vpnErrorCode_, QString(), &AppModel::vpnErrorCodeChanged);
     QElapsedTimer t0;
@@ -171,6 +172,7 @@ QCoro::Task<> AppModel::connect() {
     assign(connectedAt_, clock_.now(), &AppModel::connectedAtChanged);
     startTraffic();
     startExitWatch();
+    spawn(logGuardMode());
     spawn(pingAfterConnect());
 }
 
@@ -194,6 +196,8 @@ QCoro::Task<std::optional<ConnectError>> AppModel::startTunnel(QString source, S
     if (!server) co_return ConnectError(SubError::empty());
     chosen = server;
 
+    // Resolved meanwhile: the servers the probes may still reach past the firewall guard.
+    QCoro::Task<QStringList> probing = probeTargets(servers_);
     QFuture<QStringList> othersRun = QtConcurrent::run(&AppModel::otherVPNs);
     const QStringList others = co_await othersRun;
     if (!others.isEmpty())
@@ -229,8 +233,10 @@ QCoro::Task<std::optional<ConnectError>> AppModel::startTunnel(QString source, S
         const HelperResult installed = co_await installRun;
         if (!installed) co_return ConnectError(installed.error());
     }
+    const Helper::GuardOptions guard{blockWithoutVpn_, co_await std::move(probing)};
+    strictRun_ = guard.strict;
     steps << step(QStringLiteral("подготовка"), t0);
-    QFuture<HelperResult> startRun = QtConcurrent::run(&Helper::start, xray, singbox);
+    QFuture<HelperResult> startRun = QtConcurrent::run(&Helper::start, xray, singbox, guard);
     const HelperResult started = co_await startRun;
     if (!started) co_return ConnectError(started.error());
     co_return std::nullopt;
@@ -246,6 +252,8 @@ QCoro::Task<> AppModel::disconnect() {
     delete exitTimer_.data();
     co_await stopService();
     setVpnState(VpnState::off);
+    if (internetBlocked_) connectLog(QStringLiteral("защита снята: VPN выключен"));
+    setInternetBlocked(false);
 }
 
 QCoro::Task<> AppModel::reconnectIfOn() {
@@ -315,6 +323,7 @@ QCoro::Task<> AppModel::checkExit() {
     stopTraffic();
     delete exitTimer_.data();
     setVpnState(VpnState::error);
+    tunnelGaveUp();
     const QJsonValue core = report->value(QLatin1String("core"));
     const QStringList lines = report->value(QLatin1String("log")).toString().split(u'\n', Qt::SkipEmptyParts);
     const QString last = lines.isEmpty() ? QString() : lines.last();

@@ -46,7 +46,7 @@ TEST(Protocol, RepliesToEachRequestLine) {
         {"ping without newline, then close", "{\"cmd\":\"ping\"}", true, ping},
         {"only the first line counts", "{\"cmd\":\"ping\"}\n{\"cmd\":\"stop\"}\n", false, ping},
         {"deeply nested", std::string(100000, '[') + "\n", false, badRequest},
-        {"status", "{\"cmd\":\"status\"}\n", false, "{\"ok\":true,\"respawns\":0,\"running\":false}\n"},
+        {"status", "{\"cmd\":\"status\"}\n", false, "{\"guard\":\"off\",\"ok\":true,\"respawns\":0,\"running\":false}\n"},
         {"take_exit", "{\"cmd\":\"take_exit\"}\n", false, "{\"exit\":null,\"ok\":true}\n"},
         {"stop", "{\"cmd\":\"stop\"}\n", false, "{\"ok\":true}\n"},
         {"invalid UTF-8", "{\"cmd\":\"ping\",\"x\":\"\xff\"}\n", false, std::nullopt},
