@@ -168,11 +168,11 @@ QCoro::Task<> AppModel::connect() {
     steps << step(QStringLiteral("служба"), t0);
     connectLog(QStringLiteral("OK ") + server->name + QStringLiteral(": ") +
                steps.join(QStringLiteral(", ")));
+    co_await logGuardMode();
     setVpnState(VpnState::on);
     assign(connectedAt_, clock_.now(), &AppModel::connectedAtChanged);
     startTraffic();
     startExitWatch();
-    spawn(logGuardMode());
     spawn(pingAfterConnect());
 }
 
@@ -197,7 +197,7 @@ QCoro::Task<std::optional<ConnectError>> AppModel::startTunnel(QString source, S
     chosen = server;
 
     // Resolved meanwhile: the servers the probes may still reach past the firewall guard.
-    QCoro::Task<QStringList> probing = probeTargets(servers_);
+    QFuture<QStringList> probing = QtConcurrent::run(&probeTargets, servers_);
     QFuture<QStringList> othersRun = QtConcurrent::run(&AppModel::otherVPNs);
     const QStringList others = co_await othersRun;
     if (!others.isEmpty())
@@ -233,7 +233,8 @@ QCoro::Task<std::optional<ConnectError>> AppModel::startTunnel(QString source, S
         const HelperResult installed = co_await installRun;
         if (!installed) co_return ConnectError(installed.error());
     }
-    const Helper::GuardOptions guard{blockWithoutVpn_, co_await std::move(probing)};
+    const QStringList probes = co_await probing;
+    const Helper::GuardOptions guard{blockWithoutVpn_, probes};
     strictRun_ = guard.strict;
     steps << step(QStringLiteral("подготовка"), t0);
     QFuture<HelperResult> startRun = QtConcurrent::run(&Helper::start, xray, singbox, guard);

@@ -102,28 +102,25 @@ QStringList resolveAll(const std::vector<std::string> &hosts) {
 
 } // namespace
 
-QCoro::Task<QStringList> probeTargets(ServerList servers) {
-    std::vector<std::pair<std::string, int>> endpoints;
+QStringList probeTargets(const ServerList &servers) {
+    std::vector<std::string> names;
+    std::vector<int> ports;
     std::set<std::string> hosts;
     for (const auto &server : servers)
         for (const auto &e : server->endpoints()) {
             const std::string host = e.host.toStdString();
             if (hosts.size() == kMaxResolvedHosts && !hosts.contains(host)) continue;
             hosts.insert(host);
-            endpoints.emplace_back(host, e.port);
+            names.push_back(host);
+            ports.push_back(e.port);
         }
-    QFuture<QStringList> resolving = QtConcurrent::run([endpoints = std::move(endpoints)] {
-        std::vector<std::string> names;
-        for (const auto &[host, port] : endpoints) names.push_back(host);
-        const auto addresses = addressesOf(names);
-        std::set<std::string> targets;
-        for (std::size_t i = 0; i < endpoints.size(); ++i)
-            for (const auto &a : addresses[i]) targets.insert(a + ':' + std::to_string(endpoints[i].second));
-        QStringList result;
-        for (const auto &t : targets) result << QString::fromStdString(t);
-        return result;
-    });
-    co_return co_await resolving;
+    const auto addresses = addressesOf(names);
+    std::set<std::string> targets;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        for (const auto &a : addresses[i]) targets.insert(a + ':' + std::to_string(ports[i]));
+    QStringList result;
+    for (const auto &t : targets) result << QString::fromStdString(t);
+    return result;
 }
 
 QCoro::Task<QStringList> resolveIPv4(QStringList hosts) {
