@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps build run test test-main test-sanitize fuzz bench package portable clean
+.PHONY: deps build run test format-check test-main test-sanitize fuzz bench package portable clean
 
 deps:
 	@scripts/deps.sh
@@ -24,7 +24,11 @@ run: build
 	    build/bin/tessaroctl servers samples/subscription.txt; \
 	fi
 
-test: test-main test-sanitize fuzz
+test: format-check test-main test-sanitize fuzz
+
+# Every C++ source formatted as .clang-format says (first: it takes seconds).
+format-check: deps
+	scripts/format-check.sh
 
 test-main: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)

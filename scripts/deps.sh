@@ -6,6 +6,7 @@ set -eu
 PACKAGES="
 build-essential cmake ninja-build pkg-config git
 clang libclang-rt-14-dev
+clang-format
 qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-tools-dev qt6-svg-dev qt6-shadertools-dev
 qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
 qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qtquick-templates

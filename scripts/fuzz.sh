@@ -6,9 +6,15 @@ build=$1
 secs=${2:-12}
 src=$(cd "$(dirname "$0")/.." && pwd)
 status=0
-for bin in "$build"/tests/fuzz/fuzz_*; do
-    [ -x "$bin" ] || continue
-    name=$(basename "$bin")
+# One program per target source: a build that made none of them, or not all, is a failure, never a pass.
+for source in "$src"/tests/fuzz/fuzz_*.cpp; do
+    name=$(basename "$source" .cpp)
+    bin="$build/tests/fuzz/$name"
+    if [ ! -x "$bin" ]; then
+        echo "fuzz: $bin was not built" >&2
+        status=1
+        continue
+    fi
     seeds="$src/tests/fuzz/corpus/$name"
     work=$(mktemp -d)
     [ -d "$seeds" ] && cp -r "$seeds"/. "$work"/

@@ -14,10 +14,8 @@
 
 #include <cstdio>
 
-#ifdef TESSARO_HAS_UI
 #include <QtQml/qqmlextensionplugin.h>
 Q_IMPORT_QML_PLUGIN(TessaroPlugin)
-#endif
 
 int main(int argc, char **argv) {
     QStringList arguments;

@@ -7,6 +7,9 @@
 #include <QLocalSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace tessaro {
 
 namespace {
@@ -17,12 +20,22 @@ constexpr int kReadMs = 5000;
 // Arguments are a few links; anything larger is not a start of ours.
 constexpr qint64 kMaxMessage = 64 * 1024;
 
+// Whether the other end of a connected local socket is this user, as the kernel recorded it.
+bool peerIsThisUser(const QLocalSocket &socket) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    return ::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 &&
+           len == sizeof cred && cred.uid == ::getuid();
+}
+
 } // namespace
 
 bool forwardToRunning(const QStringList &arguments) {
     QLocalSocket socket;
     socket.connectToServer(appSocketName());
     if (!socket.waitForConnected(kConnectMs)) return false;
+    // Arguments carry links and sign-in codes: they go to no one else's socket.
+    if (!peerIsThisUser(socket)) return false;
     socket.write(QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact) + '\n');
     socket.waitForBytesWritten(kWriteMs);
     // The running instance closes once it has the message.
@@ -40,6 +53,10 @@ bool InstanceServer::listen() {
     QObject::connect(&server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = server_.nextPendingConnection()) {
             QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            if (!peerIsThisUser(*socket)) {
+                socket->abort();
+                continue;
+            }
             QTimer::singleShot(kReadMs, socket, [socket] { socket->abort(); });
             QObject::connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
                 if (socket->bytesAvailable() > kMaxMessage) {

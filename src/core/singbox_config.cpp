@@ -1,9 +1,9 @@
 // buildSingbox: the tunnel document. Everything goes to Xray's SOCKS inbound except the direct
-// sites, the excluded programs, the server addresses, our own and a few always-direct programs,
-// and private networks.
+// sites, the server addresses, the cores' account, the excluded programs with our own and a few
+// always-direct programs, and private networks.
 
 #include "core_config.h"
-#include "core_ports.h"
+#include "protocol/service_protocol.h"
 #include "site_pattern.h"
 
 #include <QJsonArray>
@@ -16,10 +16,9 @@ namespace tessaro {
 
 namespace {
 
-// Executables that never enter the tunnel: the cores, the application, the Telegram proxy, TeamSpeak.
+// Executables that never enter the tunnel while programs are matched: the application, the
+// Telegram proxy, TeamSpeak. The cores go direct by their account.
 const QStringList kDirectProcessNames = {
-    "xray",
-    "sing-box",
     "Tessaro",
     "tessaro",
     "tgws",
@@ -73,9 +72,13 @@ struct DerivedLists {
     QJsonArray directAddresses; // "a.b.c.d/32"
 };
 
-DerivedLists deriveLists(const Settings &settings, const QStringList &bypassIPs) {
-    QStringList names = kDirectProcessNames;
-    QStringList patterns = kDirectPathPatterns;
+DerivedLists deriveLists(const Settings &settings, const QStringList &bypassIPs,
+                         const DirectSenders &senders) {
+    QStringList names, patterns;
+    if (!settings.excludedApps.isEmpty() || senders.telegramProxy) {
+        names = kDirectProcessNames;
+        patterns = kDirectPathPatterns;
+    }
     for (const QString &program : settings.excludedApps) {
         names.append(program);
         patterns.append(programPathPattern(program));
@@ -132,14 +135,14 @@ QJsonArray outbounds() {
     return {
         QJsonObject{{"type", "socks"},
                     {"tag", "proxy"},
-                    {"server", kCoreLoopback},
-                    {"server_port", kXraySocksPort},
+                    {"server", protocol::coreLoopback},
+                    {"server_port", protocol::xraySocksPort},
                     {"version", "5"}},
         QJsonObject{{"type", "direct"}, {"tag", "direct"}},
     };
 }
 
-QJsonObject route(const DerivedLists &lists) {
+QJsonObject route(const DerivedLists &lists, const DirectSenders &senders) {
     QJsonArray rules{
         QJsonObject{{"action", "sniff"}},
         QJsonObject{{"protocol", "dns"}, {"action", "hijack-dns"}},
@@ -149,11 +152,14 @@ QJsonObject route(const DerivedLists &lists) {
             {"domain", lists.domainSites}, {"domain_suffix", lists.domainSuffixes}, {"outbound", "direct"}});
     if (!lists.directAddresses.isEmpty())
         rules.append(QJsonObject{{"ip_cidr", lists.directAddresses}, {"outbound", "direct"}});
-    rules.append(QJsonObject{{"process_name", lists.processNames}, {"outbound", "direct"}});
-    rules.append(QJsonObject{{"process_path_regex", lists.pathPatterns}, {"outbound", "direct"}});
+    if (!senders.coreAccount.isEmpty())
+        rules.append(QJsonObject{{"user", QJsonArray{senders.coreAccount}}, {"outbound", "direct"}});
+    if (!lists.processNames.isEmpty()) {
+        rules.append(QJsonObject{{"process_name", lists.processNames}, {"outbound", "direct"}});
+        rules.append(QJsonObject{{"process_path_regex", lists.pathPatterns}, {"outbound", "direct"}});
+    }
     rules.append(QJsonObject{{"ip_is_private", true}, {"outbound", "direct"}});
     return {
-        {"find_process", true},
         {"auto_detect_interface", true},
         {"default_domain_resolver", "local"},
         {"final", "proxy"},
@@ -163,16 +169,18 @@ QJsonObject route(const DerivedLists &lists) {
 
 } // namespace
 
-QJsonObject buildSingbox(const Settings &settings, const QStringList &bypassIPs) {
-    const DerivedLists lists = deriveLists(settings, bypassIPs);
-    const QString controller = QStringLiteral("%1:%2").arg(kCoreLoopback).arg(kSingboxControlPort);
+QJsonObject buildSingbox(const Settings &settings, const QStringList &bypassIPs,
+                         const DirectSenders &senders) {
+    const DerivedLists lists = deriveLists(settings, bypassIPs, senders);
+    const QString controller =
+        QStringLiteral("%1:%2").arg(protocol::coreLoopback).arg(protocol::singboxControlPort);
     return {
         {"log", QJsonObject{{"level", "warn"}, {"timestamp", true}}},
         {"dns", dns(lists)},
         {"inbounds", QJsonArray{tunInbound(lists)}},
         {"outbounds", outbounds()},
         {"experimental", QJsonObject{{"clash_api", QJsonObject{{"external_controller", controller}}}}},
-        {"route", route(lists)},
+        {"route", route(lists, senders)},
     };
 }
 

@@ -1,7 +1,7 @@
 // buildXray: the chosen server's document with our local inbounds and the direct-site rules.
 
 #include "core_config.h"
-#include "core_ports.h"
+#include "protocol/service_protocol.h"
 #include "json_util.h"
 #include "site_pattern.h"
 
@@ -23,14 +23,14 @@ QJsonArray localInbounds() {
     const QJsonObject socks{
         {"tag", "socks"},
         {"protocol", "socks"},
-        {"listen", kCoreLoopback},
-        {"port", kXraySocksPort},
+        {"listen", protocol::coreLoopback},
+        {"port", protocol::xraySocksPort},
         {"settings", QJsonObject{{"udp", true}, {"auth", "noauth"}}},
         {"sniffing", sniffing()},
     };
     const QJsonObject http{
-        {"tag", "http"},         {"protocol", "http"},     {"listen", kCoreLoopback},
-        {"port", kXrayHttpPort}, {"sniffing", sniffing()},
+        {"tag", "http"},         {"protocol", "http"},     {"listen", protocol::coreLoopback},
+        {"port", protocol::xrayHttpPort}, {"sniffing", sniffing()},
     };
     return {socks, http};
 }

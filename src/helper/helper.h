@@ -6,6 +6,8 @@
 #include "admin_command.h"
 #include "helper_error.h"
 
+#include "protocol/service_protocol.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -14,8 +16,7 @@
 
 namespace tessaro::Helper {
 
-// The service's command socket; TESSARO_SVC_SOCKET overrides it (tests).
-inline constexpr const char *kServiceSocket = "/run/tessaro/svc.sock";
+// The service's command socket (protocol::serviceSocket, overridden by its variable in tests).
 QString serviceSocketPath();
 
 // Codes raised here besides the service's own error texts.
@@ -49,9 +50,17 @@ struct GuardOptions {
 };
 // Hands both core documents to the service (as JSON texts) and waits for the start outcome.
 HelperResult start(const QJsonObject &xray, const QJsonObject &singbox, const GuardOptions &guard = {});
-// The firewall guard's mode from "status": "off", "tunnel", "strict" or "unavailable"; absent
-// when the service does not answer.
+// The firewall guard's mode from "status" (protocol::guard: off, tunnel, strict, unavailable);
+// absent when the service does not answer.
 std::optional<QString> guardMode();
+// The tunnel's byte totals as the service reads them from sing-box.
+struct TrafficTotals {
+    double down = 0;
+    double up = 0;
+    bool operator==(const TrafficTotals &) const = default;
+};
+// Absent when the tunnel is not running or on any failure.
+std::optional<TrafficTotals> traffic();
 // The service's exit report (keys "core", "code", "log"), taken out of it; absent when there is
 // none or on any failure.
 std::optional<QJsonObject> takeExit();

@@ -20,6 +20,7 @@ namespace {
 constexpr int kPingTimeout = 3;
 constexpr int kStartTimeout = 75; // the service's worst case: 8 + 35 s of port waits and a 15 s window
 constexpr int kTakeExitTimeout = 3;
+constexpr int kTrafficTimeout = 2;
 constexpr int kStatusTimeout = 3;
 constexpr size_t kReadChunk = 4096;
 
@@ -105,8 +106,8 @@ Expected<QJsonObject, HelperError> call(const QJsonObject &request, int timeoutS
 }
 
 QString serviceSocketPath() {
-    const QString override = qEnvironmentVariable("TESSARO_SVC_SOCKET");
-    return override.isEmpty() ? QString::fromLatin1(kServiceSocket) : override;
+    const QString override = qEnvironmentVariable(protocol::serviceSocketEnv);
+    return override.isEmpty() ? QString::fromLatin1(protocol::serviceSocket) : override;
 }
 
 QString bundledVersion() {
@@ -119,7 +120,7 @@ bool versionMatches(const QJsonObject &pingReply, const QString &expected) {
 }
 
 HelperResult check() {
-    const auto reply = call({{"cmd", "ping"}}, kPingTimeout);
+    const auto reply = call({{"cmd", protocol::command::ping}}, kPingTimeout);
     if (!reply) return unexpected(reply.error());
     if (!versionMatches(*reply, bundledVersion())) return helperFail(kServiceOutdated);
     return helperOk();
@@ -127,7 +128,7 @@ HelperResult check() {
 
 HelperResult start(const QJsonObject &xray, const QJsonObject &singbox, const GuardOptions &guard) {
     // The documents travel as JSON texts inside text fields, not as nested objects.
-    const auto reply = call({{"cmd", "start"},
+    const auto reply = call({{"cmd", protocol::command::start},
                              {"xray", jsonString(xray)},
                              {"singbox", jsonString(singbox)},
                              {"strict", guard.strict},
@@ -138,18 +139,25 @@ HelperResult start(const QJsonObject &xray, const QJsonObject &singbox, const Gu
 }
 
 std::optional<QString> guardMode() {
-    const auto reply = call({{"cmd", "status"}}, kStatusTimeout);
+    const auto reply = call({{"cmd", protocol::command::status}}, kStatusTimeout);
     if (!reply) return std::nullopt;
     const QJsonValue mode = reply->value(QLatin1String("guard"));
     return mode.isString() ? std::optional(mode.toString()) : std::nullopt;
 }
 
 std::optional<QJsonObject> takeExit() {
-    const auto reply = call({{"cmd", "take_exit"}}, kTakeExitTimeout);
+    const auto reply = call({{"cmd", protocol::command::takeExit}}, kTakeExitTimeout);
     if (!reply) return std::nullopt;
     const QJsonValue report = reply->value(QLatin1String("exit"));
     if (!report.isObject()) return std::nullopt;
     return report.toObject();
+}
+
+std::optional<TrafficTotals> traffic() {
+    const auto reply = call({{"cmd", protocol::command::traffic}}, kTrafficTimeout);
+    if (!reply || reply->value(QLatin1String("running")) != QJsonValue(true)) return std::nullopt;
+    return TrafficTotals{reply->value(QLatin1String("down")).toDouble(0),
+                         reply->value(QLatin1String("up")).toDouble(0)};
 }
 
 } // namespace tessaro::Helper

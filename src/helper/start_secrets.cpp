@@ -1,7 +1,6 @@
 #include "start_secrets.h"
 
 #include <QJsonArray>
-#include <QMutex>
 #include <QRandomGenerator>
 
 #include <array>
@@ -10,9 +9,6 @@ namespace tessaro::Helper {
 namespace {
 
 constexpr int kSecretWords = 6; // 24 bytes
-
-QMutex secretLock;
-QString latestSecret;
 
 // Random bytes from the system's generator, as URL-safe Base64 (fits HTTP headers and the SOCKS
 // login's 255-byte fields).
@@ -39,34 +35,27 @@ QJsonArray changed(QJsonArray array, const char *key, const char *value, Change 
 } // namespace
 
 void addStartSecrets(QJsonObject &xray, QJsonObject &singbox) {
-    const QString user = freshSecret(), password = freshSecret(), control = freshSecret();
+    const QString user = freshSecret(), password = freshSecret();
+    const QJsonArray accounts{
+        QJsonObject{{QStringLiteral("user"), user}, {QStringLiteral("pass"), password}}};
 
-    xray[QLatin1String("inbounds")] =
+    QJsonArray inbounds =
         changed(xray.value(QLatin1String("inbounds")).toArray(), "tag", "socks", [&](QJsonObject &inbound) {
             QJsonObject settings = inbound.value(QLatin1String("settings")).toObject();
             settings[QLatin1String("auth")] = QStringLiteral("password");
-            settings[QLatin1String("accounts")] =
-                QJsonArray{QJsonObject{{QStringLiteral("user"), user}, {QStringLiteral("pass"), password}}};
+            settings[QLatin1String("accounts")] = accounts;
             inbound[QLatin1String("settings")] = settings;
         });
+    xray[QLatin1String("inbounds")] = changed(inbounds, "tag", "http", [&](QJsonObject &inbound) {
+        QJsonObject settings = inbound.value(QLatin1String("settings")).toObject();
+        settings[QLatin1String("accounts")] = accounts;
+        inbound[QLatin1String("settings")] = settings;
+    });
     singbox[QLatin1String("outbounds")] = changed(singbox.value(QLatin1String("outbounds")).toArray(), "tag",
                                                   "proxy", [&](QJsonObject &outbound) {
                                                       outbound[QLatin1String("username")] = user;
                                                       outbound[QLatin1String("password")] = password;
                                                   });
-    QJsonObject experimental = singbox.value(QLatin1String("experimental")).toObject();
-    QJsonObject clashApi = experimental.value(QLatin1String("clash_api")).toObject();
-    clashApi[QLatin1String("secret")] = control;
-    experimental[QLatin1String("clash_api")] = clashApi;
-    singbox[QLatin1String("experimental")] = experimental;
-
-    const QMutexLocker locker(&secretLock);
-    latestSecret = control;
-}
-
-QString controlSecret() {
-    const QMutexLocker locker(&secretLock);
-    return latestSecret;
 }
 
 } // namespace tessaro::Helper

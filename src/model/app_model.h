@@ -359,6 +359,7 @@ private:
     QCoro::Task<> sampleTraffic();
     QCoro::Task<> checkExit();
     QCoro::Task<> stopService();
+    QCoro::Task<HelperResult> stopCores();
     QCoro::Task<std::optional<ConnectError>> startTunnel(QString source, ServerPtr &chosen, QStringList &steps,
                                                          QElapsedTimer &t0);
     QCoro::Task<> pingAfterConnect();

@@ -5,6 +5,7 @@
 
 #include "helper/helper.h"
 #include "net/api.h"
+#include "platform/paths.h"
 #include "platform/secret_store.h"
 #include "telegram/autostart.h"
 #include "telegram/tg_proxy.h"
@@ -45,8 +46,8 @@ QDateTime distantPast() {
 } // namespace
 
 QString appSocketName() {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return runtime.isEmpty() ? QString::fromLatin1(kAppId) : runtime + QLatin1Char('/') + QLatin1String(kAppId);
+    const QString runtime = paths::userRuntimeDir();
+    return runtime.isEmpty() ? QString() : runtime + QLatin1Char('/') + QLatin1String(kAppId);
 }
 
 bool appIsRunning() {
@@ -267,10 +268,16 @@ void AppModel::becameActive() {
 }
 
 QCoro::Task<> AppModel::stopService() {
-    QFuture<void> stop = QtConcurrent::run([] {
-        (void)Helper::call(QJsonObject{{"cmd", "stop"}}, kStopTimeoutSeconds);
+    co_await stopCores();
+}
+
+QCoro::Task<HelperResult> AppModel::stopCores() {
+    QFuture<HelperResult> stop = QtConcurrent::run([]() -> HelperResult {
+        const auto reply = Helper::call(QJsonObject{{"cmd", protocol::command::stop}}, kStopTimeoutSeconds);
+        if (!reply) return unexpected(reply.error());
+        return helperOk();
     });
-    co_await stop;
+    co_return co_await stop;
 }
 
 void AppModel::shutdown() {

@@ -8,9 +8,9 @@
 #include "helper/start_secrets.h"
 #include "net/probes.h"
 #include "net/subscription_fetch.h"
-#include "net/traffic.h"
 #include "platform/other_vpns.h"
 #include "platform/paths.h"
+#include "telegram/tg_proxy.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -36,7 +36,6 @@ constexpr auto kHelpOfferDelay = 700ms;
 constexpr auto kTrafficInterval = 1000ms;
 constexpr auto kExitWatchInterval = 1500ms;
 constexpr auto kPingAfterConnect = 1500ms;
-constexpr int kStopTimeoutSeconds = 8;
 constexpr int kLogLines = 200;
 constexpr int kExitLineChars = 140;
 
@@ -79,7 +78,13 @@ QString helperText(const HelperError &e) {
         return QStringLiteral(
             "Помощник Tessaro не отвечает. Нажмите «Установить помощника» — система спросит пароль и "
             "переустановит его.");
-    if (code == QLatin1String("xray_not_started"))
+    if (code == QLatin1String(protocol::error::portBusy)) {
+        static const QRegularExpression port(QStringLiteral("^port (\\d+) "));
+        const QString number = port.match(e.detail.value_or(QString())).captured(1);
+        return QStringLiteral("Порт %1 занят другой программой. Закройте её и нажмите кнопку ещё раз.")
+            .arg(number);
+    }
+    if (code == QLatin1String(protocol::error::xrayNotStarted))
         return QStringLiteral("Ядро VPN не запустилось. Перезапустите приложение и попробуйте ещё раз.");
     if (code == QLatin1String("other_vpn"))
         return QStringLiteral("Сейчас включён другой VPN: «") + e.detail.value_or(QString()) +
@@ -88,7 +93,7 @@ QString helperText(const HelperError &e) {
     if (code == QLatin1String("server_unreachable"))
         return QStringLiteral(
             "Сервер не отвечает. Выберите другую страну в списке или попробуйте чуть позже.");
-    if (code == QLatin1String("tun_slow"))
+    if (code == QLatin1String(protocol::error::tunSlow))
         return QStringLiteral(
             "Система слишком долго создаёт сетевой адаптер VPN. Нажмите кнопку ещё раз; если "
             "повторится — перезагрузите компьютер.");
@@ -159,8 +164,13 @@ QCoro::Task<> AppModel::connect() {
         steps << QStringLiteral("ошибка %1 %2мс").arg(describe(*failed)).arg(t0.elapsed());
         connectLog(QStringLiteral("FAIL: ") + steps.join(QStringLiteral(", ")));
         co_await stopService();
-        setVpnState(VpnState::error);
         const auto *helperError = std::get_if<HelperError>(&*failed);
+        // Switched off from elsewhere while starting: the service has stopped, nothing failed.
+        if (helperError && helperError->code == QLatin1String(protocol::error::stopped)) {
+            setVpnState(VpnState::off);
+            co_return;
+        }
+        setVpnState(VpnState::error);
         assign(vpnErrorCode_, helperError ? helperError->code : QString(), &AppModel::vpnErrorCodeChanged);
         assign(vpnError_, errorText(*failed), &AppModel::vpnErrorChanged);
         co_return;
@@ -218,7 +228,8 @@ QCoro::Task<std::optional<ConnectError>> AppModel::startTunnel(QString source, S
     }
 
     QJsonObject xray = buildXray(server->json, settings_.directSites);
-    QJsonObject singbox = buildSingbox(settings_, bypass);
+    QJsonObject singbox =
+        buildSingbox(settings_, bypass, DirectSenders{Helper::coreAccount(), tg_->running()});
     Helper::addStartSecrets(xray, singbox);
 
     QFuture<HelperResult> checkRun = QtConcurrent::run(&Helper::check);
@@ -251,10 +262,18 @@ QCoro::Task<> AppModel::disconnect() {
     }
     stopTraffic();
     delete exitTimer_.data();
-    co_await stopService();
-    setVpnState(VpnState::off);
-    if (internetBlocked_) connectLog(QStringLiteral("защита снята: VPN выключен"));
-    setInternetBlocked(false);
+    const HelperResult stopped = co_await stopCores();
+    // "Off" only once the service has said so (a service that is not there runs nothing); else the
+    // tunnel may still run, and the state says what went wrong.
+    if (stopped || stopped.error().code == QLatin1String(Helper::kServiceMissing)) {
+        setVpnState(VpnState::off);
+        if (internetBlocked_) connectLog(QStringLiteral("защита снята: VPN выключен"));
+        setInternetBlocked(false);
+        co_return;
+    }
+    setVpnState(VpnState::error);
+    assign(vpnErrorCode_, stopped.error().code, &AppModel::vpnErrorCodeChanged);
+    assign(vpnError_, helperText(stopped.error()), &AppModel::vpnErrorChanged);
 }
 
 QCoro::Task<> AppModel::reconnectIfOn() {
@@ -299,7 +318,8 @@ void AppModel::startTraffic() {
 }
 
 QCoro::Task<> AppModel::sampleTraffic() {
-    const auto totals = co_await trafficTotals(Helper::controlSecret());
+    QFuture<std::optional<Helper::TrafficTotals>> reading = QtConcurrent::run(&Helper::traffic);
+    const auto totals = co_await reading;
     if (!totals || !trafficTimer_) co_return;
     const QDateTime now = clock_.now();
     if (lastTotals_) {
@@ -346,8 +366,8 @@ QString AppModel::connectLogPath() {
 }
 
 void AppModel::connectLog(const QString &text) {
+    paths::makeLogsDir();
     const QString path = connectLogPath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
     QStringList lines;
     if (QFile file(path); file.open(QIODevice::ReadOnly))
         lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
@@ -356,7 +376,7 @@ void AppModel::connectLog(const QString &text) {
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly)) return;
     out.write((lines.join(u'\n') + u'\n').toUtf8());
-    out.commit();
+    if (out.commit()) QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace tessaro

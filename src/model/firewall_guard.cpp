@@ -25,11 +25,11 @@ QCoro::Task<> AppModel::logGuardMode() {
     QFuture<std::optional<QString>> asking = QtConcurrent::run(&Helper::guardMode);
     const std::optional<QString> mode = co_await asking;
     if (!mode) co_return;
-    if (*mode == QLatin1String("unavailable"))
+    if (*mode == QLatin1String(protocol::guard::unavailable))
         connectLog(QStringLiteral("защита недоступна: nftables не работает, VPN включён без неё"));
-    else if (*mode == QLatin1String("strict"))
+    else if (*mode == QLatin1String(protocol::guard::strict))
         connectLog(QStringLiteral("защита включена: интернет без VPN заблокирован"));
-    else if (*mode == QLatin1String("tunnel"))
+    else if (*mode == QLatin1String(protocol::guard::tunnel))
         connectLog(QStringLiteral("защита включена"));
 }
 

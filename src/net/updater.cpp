@@ -171,7 +171,9 @@ QCoro::Task<Expected<PreparedUpdate, QString>> Updater::prepare(UpdateInfo info,
         QFuture<bool> unpacking = QtConcurrent::run(unpackZip, *archive, folder);
         unpacked = co_await unpacking;
     }
-    if (!unpacked || !QFileInfo(package).isDir()) {
+    // The top folder itself, never a link: the replacement moves it over the installed copy.
+    const QFileInfo top(package);
+    if (!unpacked || top.isSymLink() || !top.isDir()) {
         if (!tempRoot.isEmpty()) QDir(tempRoot).removeRecursively();
         co_return unexpected(kUnpackFailed);
     }

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tessaro::paths {
 namespace {
@@ -54,6 +55,13 @@ QString logsDir() {
            QLatin1String("/logs");
 }
 
+QString makeLogsDir() {
+    const QString logs = logsDir();
+    makePrivateFolder(QFileInfo(logs).path());
+    makePrivateFolder(logs);
+    return logs;
+}
+
 QString resourcesDir() {
     const QString override = qEnvironmentVariable("TESSARO_RESOURCES");
     if (!override.isEmpty()) return QDir::cleanPath(QDir::current().absoluteFilePath(override));
@@ -64,6 +72,19 @@ std::optional<QString> installDir() {
     const QString folder = QDir::cleanPath(executableDir() + QLatin1String("/.."));
     if (!QFileInfo(folder + QLatin1Char('/') + QLatin1String(kInstallMarker)).isFile()) return std::nullopt;
     return folder;
+}
+
+QString userRuntimeDir() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir()) return QDir::cleanPath(runtime);
+    const QString dir = QDir::tempPath() + QStringLiteral("/tessaro-%1").arg(::getuid());
+    const QByteArray path = QFile::encodeName(dir);
+    ::mkdir(path.constData(), 0700);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+        (st.st_mode & 077) != 0)
+        return {};
+    return dir;
 }
 
 QString makePrivateTempDir() {

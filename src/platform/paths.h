@@ -19,6 +19,8 @@ QString appSupportDir();
 void makePrivateFolder(const QString &dir);
 // $XDG_STATE_HOME/Tessaro/logs (~/.local/state/Tessaro/logs): connect.log, tgws.log.
 QString logsDir();
+// logsDir(), made private with its Tessaro parent (0700, files 0600): logs name servers and hosts.
+QString makeLogsDir();
 // The resources folder R (bin/ with the service, the cores and tgws; geo/ with the databases):
 // $TESSARO_RESOURCES, else <prefix>/share/tessaro for an executable in <prefix>/bin.
 QString resourcesDir();
@@ -29,5 +31,9 @@ std::optional<QString> installDir();
 inline constexpr const char *kInstallMarker = ".tessaro-portable";
 // A fresh private folder (mode 0700) under $XDG_RUNTIME_DIR, else under /tmp; empty on failure.
 QString makePrivateTempDir();
+// Where the user's own sockets go: $XDG_RUNTIME_DIR when it is an absolute folder, else the
+// folder "tessaro-<uid>" in the temporary folder, made with mode 0700 and checked with lstat to be
+// a real folder of this user's that no one else may enter; empty when it is not.
+QString userRuntimeDir();
 
 } // namespace tessaro::paths

@@ -10,10 +10,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#ifdef TESSARO_HAVE_KEYCHAIN
 #include <QCoro/QCoroSignal>
 #include <qt6keychain/keychain.h>
-#endif
 
 namespace tessaro {
 
@@ -76,8 +74,6 @@ QCoro::Task<> FileSecretStore::remove(QString key) {
 KeyringSecretStore::KeyringSecretStore(QString fallbackDir)
     : file_(std::move(fallbackDir)) {}
 
-#ifdef TESSARO_HAVE_KEYCHAIN
-
 namespace {
 
 const QString kService = QStringLiteral("Tessaro");
@@ -128,20 +124,6 @@ QCoro::Task<> KeyringSecretStore::remove(QString key) {
     co_await runJob<QKeychain::DeletePasswordJob>(key);
     co_await file_.remove(key);
 }
-
-#else
-
-QCoro::Task<SecretRead> KeyringSecretStore::read(QString key) {
-    return file_.read(key);
-}
-QCoro::Task<> KeyringSecretStore::write(QString key, QString value) {
-    return file_.write(key, value);
-}
-QCoro::Task<> KeyringSecretStore::remove(QString key) {
-    return file_.remove(key);
-}
-
-#endif
 
 namespace {
 

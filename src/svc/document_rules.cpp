@@ -1,5 +1,6 @@
 #include "document_rules.h"
 
+#include "local_address.h"
 #include "settings.h"
 
 #include <algorithm>
@@ -14,6 +15,26 @@ using Found = std::optional<std::string>;
 
 bool oneOf(std::string_view value, Keys allowed) {
     return std::find(allowed.begin(), allowed.end(), value) != allowed.end();
+}
+
+// Both cores decode JSON as Go does: a key matches a field whatever its case. Keys refused or
+// looked for below allow-listed objects are therefore compared folded.
+bool sameFolded(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+bool oneOfFolded(std::string_view value, Keys keys) {
+    return std::any_of(keys.begin(), keys.end(), [&](std::string_view k) { return sameFolded(value, k); });
+}
+
+// The value of the first key of `object` equal to `key` when folded; nullptr when none.
+const Json *foldedMember(const Json &object, std::string_view key) {
+    if (!object.is_object()) return nullptr;
+    for (const auto &[name, value] : object.items())
+        if (sameFolded(name, key)) return &value;
+    return nullptr;
 }
 
 std::string at(const std::string &path, const std::string &key) {
@@ -62,8 +83,9 @@ bool isFileReference(const std::string &text) {
 Found deepRefusal(const Json &value, const std::string &path, Keys refused) {
     if (value.is_object()) {
         for (const auto &[key, child] : value.items()) {
-            if (oneOf(key, refused)) return at(path, key);
-            if (oneOf(key, {"address", "server", "redirect"}) && isLocalSocket(child)) return at(path, key);
+            if (oneOfFolded(key, refused)) return at(path, key);
+            if (oneOfFolded(key, {"address", "server", "redirect"}) && isLocalSocket(child))
+                return at(path, key);
             if (Found f = deepRefusal(child, at(path, key), refused)) return f;
         }
     } else if (value.is_array()) {
@@ -75,9 +97,9 @@ Found deepRefusal(const Json &value, const std::string &path, Keys refused) {
     return std::nullopt;
 }
 
-bool isLoopbackHost(std::string_view host) {
-    return host.starts_with("127.") || host.starts_with("0.") || host.starts_with("[::") ||
-           host.starts_with("::") || host.starts_with("localhost");
+// A target (host or host:port) that is not a string or that reaches this machine.
+bool isLocalTarget(const Json *value) {
+    return !value->is_string() || isLocalHost(hostOf(value->get_ref<const std::string &>()));
 }
 
 bool isNumber(const Json &value, std::uint16_t expected) {
@@ -85,6 +107,18 @@ bool isNumber(const Json &value, std::uint16_t expected) {
 }
 
 // --- Xray ---
+
+bool hasLogin(const Json &accounts) {
+    const auto filled = [](const Json &account, const char *key) {
+        const auto it = account.find(key);
+        return it != account.end() && it->is_string() && !it->get_ref<const std::string &>().empty();
+    };
+    return accounts.is_array() && !accounts.empty() &&
+           std::all_of(accounts.begin(), accounts.end(), [&](const Json &account) {
+               return account.is_object() && account.size() == 2 && filled(account, "user") &&
+                      filled(account, "pass");
+           });
+}
 
 Found xrayInbound(const Json &inbound, const std::string &path) {
     if (Found f = unknownKey(inbound, path, {"tag", "protocol", "listen", "port", "settings", "sniffing"}))
@@ -94,9 +128,15 @@ Found xrayInbound(const Json &inbound, const std::string &path) {
     if (inbound.value("listen", Json()) != "127.0.0.1") return at(path, "listen");
     const Json port = inbound.value("port", Json());
     if (!isNumber(port, xrayPort) && !isNumber(port, xrayHttpPort)) return at(path, "port");
-    if (const auto settings = inbound.find("settings"); settings != inbound.end())
-        return unknownKey(*settings, at(path, "settings"),
-                          {"auth", "accounts", "udp", "ip", "userLevel", "allowTransparent", "timeout"});
+    const auto settings = inbound.find("settings");
+    if (settings == inbound.end()) return at(path, "settings");
+    const std::string here = at(path, "settings");
+    if (Found f = unknownKey(*settings, here,
+                             {"auth", "accounts", "udp", "ip", "userLevel", "allowTransparent", "timeout"}))
+        return f;
+    // Any local user can reach these ports: each one takes only the per-start login.
+    if (protocol == "socks" && settings->value("auth", Json()) != "password") return at(here, "auth");
+    if (!hasLogin(settings->value("accounts", Json()))) return at(here, "accounts");
     return std::nullopt;
 }
 
@@ -110,13 +150,12 @@ Found xrayOutbound(const Json &outbound, const std::string &path) {
                                         {"vless", "vmess", "trojan", "shadowsocks", "socks", "http",
                                          "freedom", "blackhole", "dns", "wireguard", "hysteria"}))
         return at(path, "protocol");
-    // A freedom redirect skips routing, and with it the rule that guards the loopback ports.
-    const auto settings = outbound.find("settings");
-    if (settings != outbound.end() && settings->is_object()) {
-        const auto redirect = settings->find("redirect");
-        if (redirect != settings->end() &&
-            (!redirect->is_string() || isLoopbackHost(redirect->get_ref<const std::string &>())))
-            return at(at(path, "settings"), "redirect");
+    // A freedom redirect skips routing, and with it the rule that guards the loopback ports; a dns
+    // outbound sends its queries wherever its address says.
+    if (const auto settings = outbound.find("settings"); settings != outbound.end()) {
+        const char *target = protocol == "dns" ? "address" : "redirect";
+        if (const Json *value = foldedMember(*settings, target); value != nullptr && isLocalTarget(value))
+            return at(at(path, "settings"), target);
     }
     const auto stream = outbound.find("streamSettings");
     if (stream != outbound.end()) {
@@ -135,6 +174,22 @@ Found xrayOutbound(const Json &outbound, const std::string &path) {
     // Keys under which Xray reads or writes files, or reaches a local socket.
     return deepRefusal(outbound, path,
                        {"certificateFile", "keyFile", "masterKeyLog", "dsSettings", "fallbacks"});
+}
+
+// The probe targets of both observatories: never this machine.
+Found observatoryProbes(const Json &doc) {
+    const auto probeAt = [](const Json *url) {
+        return url != nullptr &&
+               (!url->is_string() || isLocalHost(urlHost(url->get_ref<const std::string &>())));
+    };
+    if (const auto o = doc.find("observatory"); o != doc.end() && probeAt(foldedMember(*o, "probeURL")))
+        return std::string("observatory.probeURL");
+    if (const auto b = doc.find("burstObservatory"); b != doc.end()) {
+        const Json *ping = foldedMember(*b, "pingConfig");
+        if (ping != nullptr && probeAt(foldedMember(*ping, "destination")))
+            return std::string("burstObservatory.pingConfig.destination");
+    }
+    return std::nullopt;
 }
 
 // --- sing-box ---
@@ -204,6 +259,7 @@ std::optional<std::string> refusedXrayKey(const Json &doc) {
             return f;
         if (Found f = deepRefusal(*routing, "routing", {})) return f;
     }
+    if (Found f = observatoryProbes(doc)) return f;
     if (const auto dns = doc.find("dns"); dns != doc.end()) {
         if (Found f = deepRefusal(*dns, "dns", {})) return f;
         if (Found f = eachOf(*dns, "dns", "servers", [](const Json &server, const std::string &path) {

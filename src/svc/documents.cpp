@@ -2,6 +2,8 @@
 
 #include "settings.h"
 
+#include <algorithm>
+
 namespace tessaro::svc {
 namespace {
 
@@ -9,6 +11,24 @@ constexpr const char *guardTag = "tessaro-guard";
 // The port the service listened on before it moved to a local socket: whatever holds it now is
 // nothing a core's client should reach.
 constexpr std::uint16_t legacyServicePort = 47811;
+
+std::string lowered(std::string text) {
+    for (char &c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+bool hasProcessRule(const Json &value) {
+    if (value.is_array())
+        return std::any_of(value.begin(), value.end(), [](const Json &v) { return hasProcessRule(v); });
+    if (!value.is_object()) return false;
+    for (const auto &[key, child] : value.items()) {
+        const std::string name = lowered(key);
+        if (name == "process_name" || name == "process_path" || name == "process_path_regex") return true;
+        if (hasProcessRule(child)) return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -45,15 +65,8 @@ void guardLoopbackPorts(Json &doc) {
 
 void adjustSingbox(Json &doc, std::string_view controller) {
     doc["log"] = Json{{"level", "warn"}, {"timestamp", true}};
-    Json clashApi{{"external_controller", controller}};
-    const Json *secret = &doc;
-    for (const char *key : {"experimental", "clash_api", "secret"}) {
-        const bool present = secret->is_object() && secret->contains(key);
-        secret = present ? &(*secret)[key] : nullptr;
-        if (secret == nullptr) break;
-    }
-    if (secret != nullptr && secret->is_string()) clashApi["secret"] = *secret;
-    doc["experimental"] = Json{{"clash_api", clashApi}};
+    // The secret is the service's, set for each launch; one from the document is never used.
+    doc["experimental"] = Json{{"clash_api", {{"external_controller", controller}}}};
     // A name of ours, so the firewall guard can let exactly this device through.
     if (auto inbounds = doc.find("inbounds"); inbounds != doc.end() && inbounds->is_array()) {
         for (Json &inbound : *inbounds) {
@@ -70,6 +83,24 @@ void adjustSingbox(Json &doc, std::string_view controller) {
         if (!local) kept.push_back(std::move(entry));
     }
     *ruleSets = std::move(kept);
+}
+
+bool matchesByProgram(const Json &doc) {
+    for (const auto &[key, section] : doc.items()) {
+        const std::string name = lowered(key);
+        if (name != "route" && name != "dns") continue;
+        if (!section.is_object()) continue;
+        for (const auto &[inner, value] : section.items()) {
+            const std::string innerName = lowered(inner);
+            if (innerName == "find_process" && value == true) return true;
+            if (innerName == "rules" && hasProcessRule(value)) return true;
+        }
+    }
+    return false;
+}
+
+void setControlSecret(Json &doc, const std::string &secret) {
+    doc["experimental"]["clash_api"]["secret"] = secret;
 }
 
 } // namespace tessaro::svc

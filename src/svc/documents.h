@@ -4,6 +4,7 @@
 #include "json_text.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tessaro::svc {
@@ -18,9 +19,16 @@ void adjustXray(Json &doc);
 // of sing-box's control interface to a blackhole outbound (appended to the outbounds).
 void guardLoopbackPorts(Json &doc);
 
-// Warn-level log with time stamps, only the control interface on `controller` (keeping the
-// document's secret for it) as "experimental", and no local rule sets (their files would not
-// exist in the service folder).
+// Warn-level log with time stamps, only the control interface on `controller` (without any secret
+// the document brought) as "experimental", and no local rule sets (their files would not exist in
+// the service folder).
 void adjustSingbox(Json &doc, std::string_view controller);
+
+// Whether sing-box would look up the program behind connections: "find_process", or a rule (or
+// DNS rule) on a process name or path. Keys fold case, as sing-box reads them.
+bool matchesByProgram(const Json &doc);
+
+// The control interface's secret for one launch, in an adjusted document.
+void setControlSecret(Json &doc, const std::string &secret);
 
 } // namespace tessaro::svc

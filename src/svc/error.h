@@ -1,6 +1,8 @@
 #pragma once
 // Errors that reach the client as the "error" text of a reply.
 
+#include "protocol/service_protocol.h"
+
 #include <string>
 
 namespace tessaro::svc {
@@ -15,18 +17,10 @@ struct SvcError {
 };
 
 namespace errors {
-inline constexpr const char *badRequest = "bad_request";
-inline constexpr const char *unknownCmd = "unknown_cmd";
-inline constexpr const char *forbidden = "forbidden";
-inline constexpr const char *badConfig = "bad_config";
-inline constexpr const char *noDir = "no_dir";
-inline constexpr const char *noCoreUser = "no_core_user";
-inline constexpr const char *notStarted = "not_started";
-inline constexpr const char *xrayNotStarted = "xray_not_started";
-inline constexpr const char *tunSlow = "tun_slow";
+using namespace protocol::error;
+// Texts the application shows as they are.
 inline constexpr const char *singboxFailed = "sing-box не запустился";
 inline constexpr const char *singboxStopped = "sing-box остановился: ";
-inline constexpr const char *guardFailed = "guard_failed";
 } // namespace errors
 
 // The operating system's description of `err`, e.g. "No such file or directory (os error 2)".

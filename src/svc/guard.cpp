@@ -34,17 +34,18 @@ std::string firstLine(const std::string &text) {
 } // namespace
 
 const char *guardModeText(GuardMode mode) {
+    namespace text = protocol::guard;
     switch (mode) {
     case GuardMode::off:
-        return "off";
+        return text::off;
     case GuardMode::tunnel:
-        return "tunnel";
+        return text::tunnel;
     case GuardMode::strict:
-        return "strict";
+        return text::strict;
     case GuardMode::unavailable:
-        return "unavailable";
+        return text::unavailable;
     }
-    return "off";
+    return text::off;
 }
 
 std::optional<std::string> runNftScript(const std::string &nft, const std::string &script) {

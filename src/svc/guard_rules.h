@@ -2,6 +2,8 @@
 // The firewall guard's ruleset as nft script text: what may leave the machine outside the tunnel
 // while the VPN is meant to be on. Pure text; guard.h applies it.
 
+#include "protocol/service_protocol.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,8 +13,8 @@
 namespace tessaro::svc {
 
 // Our one table. Nothing of ours touches any other.
-inline constexpr const char *guardFamily = "inet";
-inline constexpr const char *guardTable = "tessaro";
+inline constexpr const char *guardFamily = protocol::guard::tableFamily;
+inline constexpr const char *guardTable = protocol::guard::tableName;
 
 // An IPv4 address and TCP port the owner's latency probes may reach directly.
 struct ProbeTarget {

@@ -102,13 +102,16 @@ private:
     }
 
     void admit(int fd) {
-        if (!allowed(peerUid(fd))) {
+        const std::optional<uid_t> uid = peerUid(fd);
+        if (!allowed(uid)) {
             const std::string reply = errorReply(errors::forbidden);
             (void)!::send(fd, reply.data(), reply.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
             ::close(fd);
             return;
         }
-        if (active_.fetch_add(1) >= maxConnections) {
+        // The last connection is kept for root, so that the owner's connections never lock it out.
+        const int limit = uid == uid_t(0) ? maxConnections : maxConnections - 1;
+        if (active_.fetch_add(1) >= limit) {
             --active_;
             ::close(fd);
             return;

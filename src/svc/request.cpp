@@ -3,8 +3,20 @@
 #include "settings.h"
 #include "text.h"
 
+#include <semaphore>
+
 namespace tessaro::svc {
 namespace {
+
+std::counting_semaphore<parsingSlots> parsing(parsingSlots);
+
+// Parses a request line within the service's bound on parses at once.
+std::optional<Json> parseBounded(std::string_view request) {
+    parsing.acquire();
+    std::optional<Json> parsed = parseJson(request);
+    parsing.release();
+    return parsed;
+}
 
 std::string line(const Json &reply) {
     return compact(reply) + "\n";
@@ -34,23 +46,29 @@ std::string dispatch(const Json &request, Commands &commands) {
     const auto cmd = request.is_object() ? request.find("cmd") : request.end();
     if (cmd == request.end() || !cmd->is_string()) return errorReply(errors::unknownCmd);
     const std::string &name = cmd->get_ref<const std::string &>();
-    if (name == "ping") return line({{"ok", true}, {"version", TESSARO_SVC_VERSION}});
-    if (name == "start") {
+    namespace command = protocol::command;
+    if (name == command::ping) return line({{"ok", true}, {"version", TESSARO_SVC_VERSION}});
+    if (name == command::start) {
         if (auto error = commands.start(textOr(request, "xray"), textOr(request, "singbox"), guardRequest(request)))
             return errorReply(error->text, error->detail);
         return line({{"ok", true}});
     }
-    if (name == "stop") {
+    if (name == command::stop) {
         commands.stop();
         return line({{"ok", true}});
     }
-    if (name == "status") {
+    if (name == command::status) {
         const Status s = commands.status();
         return line({{"guard", s.guard}, {"ok", true}, {"respawns", s.respawns}, {"running", s.running}});
     }
-    if (name == "take_exit") {
+    if (name == command::takeExit) {
         std::optional<Json> report = commands.takeExit();
         return line({{"exit", report ? *report : Json(nullptr)}, {"ok", true}});
+    }
+    if (name == command::traffic) {
+        const std::optional<Traffic> totals = commands.traffic();
+        if (!totals) return line({{"ok", true}, {"running", false}});
+        return line({{"down", totals->down}, {"ok", true}, {"running", true}, {"up", totals->up}});
     }
     return errorReply(errors::unknownCmd);
 }
@@ -73,7 +91,7 @@ bool RequestLine::add(std::string_view chunk) {
 
 std::optional<std::string> replyTo(std::string_view request, Commands &commands) {
     if (!isValidUtf8(request)) return std::nullopt;
-    const std::optional<Json> parsed = parseJson(request);
+    const std::optional<Json> parsed = parseBounded(request);
     if (!parsed) return errorReply(errors::badRequest);
     return dispatch(*parsed, commands);
 }

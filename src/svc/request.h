@@ -1,6 +1,7 @@
 #pragma once
 // The command protocol: one request line in, one compact JSON reply line out.
 
+#include "control_api.h"
 #include "error.h"
 #include "guard_rules.h"
 #include "json_text.h"
@@ -16,7 +17,7 @@ namespace tessaro::svc {
 struct Status {
     bool running = false;
     std::uint32_t respawns = 0;
-    std::string guard = "off"; // the firewall guard's mode
+    std::string guard = protocol::guard::off; // the firewall guard's mode
 };
 
 // What "start" asks of the firewall guard: whether it stays after a give-up ("strict") and the
@@ -35,6 +36,8 @@ public:
     virtual void stop() = 0;
     virtual Status status() = 0;
     virtual std::optional<Json> takeExit() = 0;
+    // The tunnel's byte totals; nullopt when sing-box is not running or does not answer.
+    virtual std::optional<Traffic> traffic() = 0;
 };
 
 // Collects one request line from received chunks: up to and including the first "\n", at most

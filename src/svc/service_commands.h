@@ -16,6 +16,7 @@ public:
     void stop() override;
     Status status() override;
     std::optional<Json> takeExit() override;
+    std::optional<Traffic> traffic() override;
 
 private:
     ServiceState &state_;

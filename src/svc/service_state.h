@@ -1,6 +1,8 @@
 #pragma once
-// The one shared record of the service. Every field is guarded by `lock`; `coreLogs` has its own
-// lock, taken only briefly and never while waiting for `lock`.
+// The one shared record of the service. Every field is guarded by `lock`, except: `coreLogs` and
+// `control` have their own locks, taken only briefly and never while waiting for `lock`; `stopsWaiting`
+// counts the stops waiting for `lock`, so that a start or restart holding it gives way at its
+// next poll.
 
 #include "core_logs.h"
 #include "guard.h"
@@ -8,6 +10,7 @@
 #include "process.h"
 #include "settings.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -25,6 +28,13 @@ using Clock = std::chrono::steady_clock;
 struct CoreConfig {
     std::string xrayPath;
     std::string singboxPath;
+    Json singboxDocument; // adjusted; each launch writes it with a fresh control secret
+};
+
+// The running sing-box and the secret of its control interface, for traffic readings.
+struct ControlAccess {
+    pid_t pid = -1;
+    std::string secret;
 };
 
 struct ServiceState {
@@ -42,6 +52,9 @@ struct ServiceState {
     bool verified = false;
     std::deque<Clock::time_point> restartHistory;
     std::shared_ptr<CoreLogs> coreLogs = std::make_shared<CoreLogs>();
+    std::atomic<int> stopsWaiting{0};
+    std::mutex controlLock;
+    std::optional<ControlAccess> control;
     Guard guard; // up from the start of a run until stop, failure or give-up
 };
 

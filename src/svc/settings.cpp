@@ -60,7 +60,7 @@ std::optional<std::string_view> env(const char *name) {
 
 Settings Settings::fromEnvironment() {
     Settings s;
-    if (auto v = env("TESSARO_SVC_SOCKET"); v && !v->empty()) s.socketPath = std::string(*v);
+    if (auto v = env(protocol::serviceSocketEnv); v && !v->empty()) s.socketPath = std::string(*v);
     if (auto v = env("TESSARO_CORE_USER"); v && !v->empty()) s.coreUser = std::string(*v);
     if (auto v = env("TESSARO_OWNER_UID")) s.ownerUid = number<uid_t>(*v);
     if (auto v = env("TESSARO_PROBE_ENDPOINTS"); v && parseProbeEndpoints(*v))

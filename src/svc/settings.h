@@ -20,6 +20,8 @@
 //                            value the back-off is capped at before doubling
 //                            (default 15000,5000,30000,300000)
 
+#include "protocol/service_protocol.h"
+
 #include <chrono>
 #include <cstdint>
 #include <linux/capability.h>
@@ -34,9 +36,9 @@ using Millis = std::chrono::milliseconds;
 
 inline constexpr const char *xrayName = "xray";
 inline constexpr const char *singboxName = "sing-box";
-inline constexpr std::uint16_t xrayPort = 10808;
-inline constexpr std::uint16_t xrayHttpPort = 10809;
-inline constexpr std::uint16_t singboxControlPort = 9090;
+inline constexpr std::uint16_t xrayPort = protocol::xraySocksPort;
+inline constexpr std::uint16_t xrayHttpPort = protocol::xrayHttpPort;
+inline constexpr std::uint16_t singboxControlPort = protocol::singboxControlPort;
 inline constexpr std::chrono::seconds xrayWait{8};
 inline constexpr std::chrono::seconds singboxWait{35};
 inline constexpr std::chrono::seconds startBudget{45};
@@ -45,18 +47,22 @@ inline constexpr std::size_t restartsAllowed = 3;
 inline constexpr int watchdogFailuresBeforeRestart = 3;
 inline constexpr std::chrono::seconds requestDeadline{15}; // for the whole request line
 inline constexpr std::size_t maxRequestBytes = 1024 * 1024;
-inline constexpr int maxConnections = 64;
+inline constexpr int maxConnections = 64; // the last one is kept for root
+// Request lines parsed at once: a parse of a maximal line takes tens of MiB.
+inline constexpr std::ptrdiff_t parsingSlots = 4;
 inline constexpr std::size_t coreLogLines = 20;
 // The name the service gives sing-box's tunnel device, so the firewall guard can let it through.
 inline constexpr const char *tunInterface = "tessaro0";
 inline constexpr std::size_t maxProbeTargets = 256;
 
 // The ambient capabilities each core keeps under its unprivileged account. sing-box: the TUN
-// device, addresses, routes, rules and marks (NET_ADMIN); per-program matching, which finds the
-// process owning a connection by reading every user's /proc/<pid>/fd (DAC_READ_SEARCH to list
-// the folders, SYS_PTRACE to read the links). Xray needs none: binding to an interface is open to
-// unprivileged sockets.
-inline const std::vector<int> singboxCapabilities = {CAP_NET_ADMIN, CAP_DAC_READ_SEARCH, CAP_SYS_PTRACE};
+// device, addresses, routes, rules and marks (NET_ADMIN); and only while its document matches
+// connections by program, the reading of every user's /proc/<pid>/fd that finds the program
+// owning a connection (DAC_READ_SEARCH to list the folders, SYS_PTRACE to read the links).
+// Matching by user id needs neither: the kernel's socket diagnostics tell the owner's uid to
+// anyone. Xray needs none: binding to an interface is open to unprivileged sockets.
+inline const std::vector<int> singboxCapabilities = {CAP_NET_ADMIN};
+inline const std::vector<int> programMatchCapabilities = {CAP_DAC_READ_SEARCH, CAP_SYS_PTRACE};
 inline const std::vector<int> xrayCapabilities = {};
 
 struct ProbeEndpoint {
@@ -73,7 +79,7 @@ struct WatchdogTimes {
 };
 
 struct Settings {
-    std::string socketPath = "/run/tessaro/svc.sock";
+    std::string socketPath = protocol::serviceSocket;
     std::optional<uid_t> ownerUid;
     std::string coreUser = "tessaro-core";
     std::vector<ProbeEndpoint> probeEndpoints{{"1.1.1.1", 80, "one.one.one.one"},

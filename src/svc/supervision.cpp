@@ -4,8 +4,9 @@
 #include "guard.h"
 #include "document_rules.h"
 #include "documents.h"
-#include "net.h"
+#include "port_owner.h"
 #include "probe.h"
+#include "random_token.h"
 #include "service_folder.h"
 #include "text.h"
 
@@ -18,7 +19,6 @@
 namespace tessaro::svc {
 namespace {
 
-constexpr Millis portConnectTimeout{300};
 constexpr Millis portPollPause{150};
 constexpr Millis verifyPause{250};
 constexpr const char *pkill = "/usr/bin/pkill";
@@ -72,10 +72,10 @@ std::variant<Json, SvcError> acceptedDocument(const std::string &text, const cha
     return std::move(*doc);
 }
 
-// Steps 3 to 5 of the start procedure: both documents checked, then the data folders and the
-// documents written.
+// Both documents checked, then the data folders and Xray's document written; sing-box's is
+// written at each launch, with that launch's control secret.
 std::optional<SvcError> writeDocuments(const std::string &xray, const std::string &singbox,
-                                       const CoreAccount &account, CoreConfig &paths) {
+                                       const CoreAccount &account, CoreConfig &config) {
     auto xrayDoc = acceptedDocument(xray, xrayName);
     if (auto *error = std::get_if<SvcError>(&xrayDoc)) return *error;
     auto singboxDoc = acceptedDocument(singbox, singboxName);
@@ -85,10 +85,8 @@ std::optional<SvcError> writeDocuments(const std::string &xray, const std::strin
     if (auto *error = std::get_if<SvcError>(&folder)) return *error;
     const std::string data = std::get<std::string>(folder) + "/data";
     if (auto error = makeDataFolders(data, account.gid)) return error;
-    paths = {data + "/xray.json", data + "/sing-box.json"};
-    if (auto error = writePrivateFile(paths.xrayPath, compact(std::get<Json>(xrayDoc)), account.gid))
-        return error;
-    return writePrivateFile(paths.singboxPath, compact(std::get<Json>(singboxDoc)), account.gid);
+    config = {data + "/xray.json", data + "/sing-box.json", std::move(std::get<Json>(singboxDoc))};
+    return writePrivateFile(config.xrayPath, compact(std::get<Json>(xrayDoc)), account.gid);
 }
 
 std::optional<SvcError> launch(ServiceState &state, const std::string &name, const Launch &how) {
@@ -101,38 +99,126 @@ std::optional<SvcError> launch(ServiceState &state, const std::string &name, con
     return std::nullopt;
 }
 
-bool waitForPort(ServiceState &state, std::uint16_t port, std::chrono::seconds limit) {
-    const auto start = Clock::now();
-    while (Clock::now() - start < limit) {
-        const int fd = connectTcp("127.0.0.1", port, portConnectTimeout);
-        if (fd >= 0) {
-            ::close(fd);
-            return true;
-        }
-        if (firstEnded(state) != nullptr) return false;
-        std::this_thread::sleep_for(portPollPause);
-    }
-    return false;
+bool stopRequested(const ServiceState &state) {
+    return state.stopsWaiting.load() > 0;
 }
 
-// Step 9: up to `window`, until the internet answers or a core ends.
+enum class PortWait { open, ended, busy, stopped, timedOut };
+
+// Polls until `core` listens on `port` itself. Another process's listener there is never taken
+// for the core's: it ends the wait as busy, naming its uid in `detail`.
+PortWait waitForPort(ServiceState &state, const CoreProcess &core, std::uint16_t port,
+                     std::chrono::seconds limit, std::string &detail) {
+    const auto start = Clock::now();
+    while (Clock::now() - start < limit) {
+        if (stopRequested(state)) return PortWait::stopped;
+        for (const PortListener &listener : listenersOn(port)) {
+            if (holdsSocket(core.pid, listener.inode)) return PortWait::open;
+            detail = "port " + std::to_string(port) + " held by uid " + std::to_string(listener.uid);
+            return PortWait::busy;
+        }
+        if (firstEnded(state) != nullptr) return PortWait::ended;
+        std::this_thread::sleep_for(portPollPause);
+    }
+    return PortWait::timedOut;
+}
+
+// Launch steps. Each failure leaves no core running.
+
+std::optional<SvcError> ensurePortsFree() {
+    const std::string busy = busyPort({xrayPort, xrayHttpPort, singboxControlPort});
+    if (!busy.empty()) return SvcError{errors::portBusy, busy};
+    return std::nullopt;
+}
+
+std::optional<SvcError> launchXray(ServiceState &state, const std::string &dir, const CoreAccount &account) {
+    const Launch xray{dir + "/" + xrayName,
+                      {"run", "-c", decodeLossy(state.config->xrayPath)},
+                      {{"XRAY_LOCATION_ASSET", dir + "/resources"}},
+                      {account.uid, account.gid, xrayCapabilities}};
+    return launch(state, xrayName, xray);
+}
+
+std::vector<int> capabilitiesFor(const Json &singboxDoc) {
+    std::vector<int> caps = singboxCapabilities;
+    if (matchesByProgram(singboxDoc))
+        caps.insert(caps.end(), programMatchCapabilities.begin(), programMatchCapabilities.end());
+    return caps;
+}
+
+std::optional<SvcError> launchSingbox(ServiceState &state, const std::string &dir,
+                                      const CoreAccount &account) {
+    Json doc = state.config->singboxDocument;
+    const std::string secret = randomToken();
+    setControlSecret(doc, secret);
+    if (auto error = writePrivateFile(state.config->singboxPath, compact(doc), account.gid)) return error;
+    const Launch singbox{
+        dir + "/" + singboxName,
+        {"run", "-c", decodeLossy(state.config->singboxPath), "-D", decodeLossy(dir + "/data/sing-box")},
+        {},
+        {account.uid, account.gid, capabilitiesFor(doc)}};
+    if (auto error = launch(state, singboxName, singbox)) return error;
+    const std::lock_guard guard(state.controlLock);
+    state.control = ControlAccess{state.children.back().pid, secret};
+    return std::nullopt;
+}
+
+std::optional<SvcError> awaitXray(ServiceState &state) {
+    std::string detail;
+    switch (waitForPort(state, state.children.front(), xrayPort, xrayWait, detail)) {
+    case PortWait::open:
+        return std::nullopt;
+    case PortWait::busy:
+        return SvcError{errors::portBusy, detail};
+    case PortWait::stopped:
+        return SvcError{errors::stopped};
+    case PortWait::ended:
+    case PortWait::timedOut:
+        break;
+    }
+    return SvcError{errors::xrayNotStarted};
+}
+
+std::optional<SvcError> awaitSingbox(ServiceState &state) {
+    std::string detail;
+    switch (waitForPort(state, state.children.back(), singboxControlPort, singboxWait, detail)) {
+    case PortWait::open:
+        return std::nullopt;
+    case PortWait::busy:
+        return SvcError{errors::portBusy, detail};
+    case PortWait::stopped:
+        return SvcError{errors::stopped};
+    case PortWait::ended:
+    case PortWait::timedOut:
+        break;
+    }
+    const std::string log = exitDetail(*state.coreLogs);
+    if (log.find("open interface take too much time") != std::string::npos) return SvcError{errors::tunSlow};
+    if (log.empty()) return SvcError{errors::singboxFailed};
+    return SvcError{std::string(errors::singboxFailed) + ": " + log};
+}
+
+// Up to `window`, until the internet answers or a core ends.
 std::optional<SvcError> verify(ServiceState &state, Clock::duration window) {
     const auto start = Clock::now();
     for (;;) {
         if (Clock::now() - start >= window) return std::nullopt;
+        if (stopRequested(state)) return SvcError{errors::stopped};
         if (probeInternet(state.settings.probeEndpoints)) {
             state.verified = true;
             return std::nullopt;
         }
-        if (firstEnded(state) != nullptr) {
-            std::string detail = exitDetail(*state.coreLogs);
-            state.config.reset();
-            ++state.generation;
-            stopAllCores(state);
-            return SvcError{errors::singboxStopped + detail};
-        }
+        if (firstEnded(state) != nullptr)
+            return SvcError{errors::singboxStopped + exitDetail(*state.coreLogs)};
         std::this_thread::sleep_for(verifyPause);
     }
+}
+
+// Nothing meant to run any more: no config, no cores.
+void giveUp(ServiceState &state) {
+    state.config.reset();
+    ++state.generation;
+    stopAllCores(state);
 }
 
 // Raises the guard for the cores of `account`. Without it the tunnel still starts (the guard is
@@ -148,17 +234,17 @@ std::optional<SvcError> startRun(ServiceState &state, const std::string &xray, c
                                  const GuardRequest &guard) {
     const auto account = lookupCoreAccount(state.settings.coreUser);
     if (!account) return SvcError{errors::noCoreUser, state.settings.coreUser};
-    CoreConfig paths;
-    if (auto error = writeDocuments(xray, singbox, *account, paths)) return error;
+    CoreConfig config;
+    if (auto error = writeDocuments(xray, singbox, *account, config)) return error;
     if (auto error = raiseGuard(state, *account, guard)) return error;
 
-    state.config = paths;
+    state.config = std::move(config);
     ++state.generation;
     state.restartHistory.clear();
     state.verified = false;
     const auto t0 = Clock::now();
     if (auto error = startCores(state)) {
-        state.config.reset();
+        giveUp(state);
         return error;
     }
     const auto elapsed = Clock::now() - t0;
@@ -166,7 +252,11 @@ std::optional<SvcError> startRun(ServiceState &state, const std::string &xray, c
     const Clock::duration window =
         std::max(Clock::duration::zero(),
                  std::min<Clock::duration>(state.settings.verifyWindow, startBudget - elapsed));
-    return verify(state, window);
+    if (auto error = verify(state, window)) {
+        giveUp(state);
+        return error;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -174,9 +264,7 @@ std::optional<SvcError> startRun(ServiceState &state, const std::string &xray, c
 std::optional<SvcError> startProcedure(ServiceState &state, const std::string &xray,
                                        const std::string &singbox, const GuardRequest &guard) {
     // The guard of an earlier run stays up until this one replaces it: no gap between them.
-    state.config.reset();
-    ++state.generation;
-    stopAllCores(state);
+    giveUp(state);
     state.exitReport.reset();
     killStrayCores();
 
@@ -190,40 +278,24 @@ std::optional<SvcError> startCores(ServiceState &state) {
     auto folder = serviceFolder();
     if (auto *error = std::get_if<SvcError>(&folder)) return *error;
     const std::string &dir = std::get<std::string>(folder);
-    const CoreConfig paths = *state.config;
     const auto account = lookupCoreAccount(state.settings.coreUser);
     if (!account) return SvcError{errors::noCoreUser, state.settings.coreUser};
 
-    const Launch xray{dir + "/" + xrayName,
-                      {"run", "-c", decodeLossy(paths.xrayPath)},
-                      {{"XRAY_LOCATION_ASSET", dir + "/resources"}},
-                      {account->uid, account->gid, xrayCapabilities}};
-    if (auto error = launch(state, xrayName, xray)) return error;
-    const Launch singbox{
-        dir + "/" + singboxName,
-        {"run", "-c", decodeLossy(paths.singboxPath), "-D", decodeLossy(dir + "/data/sing-box")},
-        {},
-        {account->uid, account->gid, singboxCapabilities}};
-    if (auto error = launch(state, singboxName, singbox)) {
-        // Xray alone would hold the proxy ports without a tunnel: stop it at once.
-        stopAllCores(state);
-        return error;
-    }
-
-    if (!waitForPort(state, xrayPort, xrayWait)) {
-        stopAllCores(state);
-        return SvcError{errors::xrayNotStarted};
-    }
-    if (waitForPort(state, singboxControlPort, singboxWait)) return std::nullopt;
-    const std::string detail = exitDetail(*state.coreLogs);
-    stopAllCores(state);
-    if (detail.find("open interface take too much time") != std::string::npos)
-        return SvcError{errors::tunSlow};
-    if (detail.empty()) return SvcError{errors::singboxFailed};
-    return SvcError{std::string(errors::singboxFailed) + ": " + detail};
+    std::optional<SvcError> error = ensurePortsFree();
+    if (!error) error = launchXray(state, dir, *account);
+    // Xray alone would hold the proxy ports without a tunnel: any later failure stops it too.
+    if (!error) error = launchSingbox(state, dir, *account);
+    if (!error) error = awaitXray(state);
+    if (!error) error = awaitSingbox(state);
+    if (error) stopAllCores(state);
+    return error;
 }
 
 void stopAllCores(ServiceState &state) {
+    {
+        const std::lock_guard guard(state.controlLock);
+        state.control.reset();
+    }
     if (state.children.empty()) return;
     while (!state.children.empty()) {
         killAndReap(state.children.back());

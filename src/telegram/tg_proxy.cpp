@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace tessaro {
 namespace {
@@ -95,13 +96,14 @@ void TgProxy::spawn() {
     QProcess::execute(QStringLiteral("/usr/bin/pkill"), {QStringLiteral("-x"), QStringLiteral("tgws")});
     const QString resources = paths::resourcesDir();
     if (resources.isEmpty()) return;
-    const QString logs = paths::logsDir();
-    QDir().mkpath(logs);
+    const QString logs = paths::makeLogsDir();
 
     auto *process = new QProcess(this);
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     process->setProgram(resources + QLatin1String("/bin/tgws"));
+    // Its log file is created by the proxy itself: only the user may read it.
+    process->setChildProcessModifier([] { ::umask(077); });
     process->setArguments({QStringLiteral("--host"), QLatin1String(kHost), QStringLiteral("--port"),
                            QString::number(kPort), QStringLiteral("--secret"), config.secret,
                            QStringLiteral("--log-file"), logs + QLatin1Char('/') + QLatin1String(kLogFile),

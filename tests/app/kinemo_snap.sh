@@ -2,8 +2,9 @@
 # The animated icons draw: the icon sheet's last column (each animation's last frame) carries ink, its
 # first column (frame 0 of a draw-on) none. Usage: kinemo_snap.sh TESSARO_BINARY
 set -eu
+. "$(dirname "$0")/../skip.sh"
 bin=$1
-command -v xvfb-run >/dev/null && command -v convert >/dev/null || { echo "needs xvfb-run and convert"; exit 77; }
+command -v xvfb-run >/dev/null && command -v convert >/dev/null || skip "needs xvfb-run and convert"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -m 0700 "$work/run"

@@ -9,6 +9,7 @@
 #include "app_env.h"
 
 #include "app/application.h"
+#include "core/format.h"
 #include "model/local_sub.h"
 #include "svc/svc_harness.h"
 
@@ -152,6 +153,15 @@ TEST_F(AppEndToEnd, PowerButtonAndServerRowSteerTheServiceThroughAccessibility) 
         << model.vpnError().toStdString();
     EXPECT_NE(awaitAccessible(window, QAccessible::StaticText, QStringLiteral("Подключено")), nullptr);
     EXPECT_NE(awaitAccessible(window, QAccessible::Button, QStringLiteral("Отключить VPN")), nullptr);
+    // The counters come through the service and show in the sidebar.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return model.total() > 0 &&
+                   findAccessible(window, QAccessible::StaticText,
+                                  QStringLiteral("Всего ") + bytesText(model.total(), false)) != nullptr;
+        },
+        10000))
+        << model.total();
 
     // Whichever server the first start took, the row of the other one moves the tunnel there.
     const QString first = proxyAddress(service);

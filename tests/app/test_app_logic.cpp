@@ -13,10 +13,22 @@
 #include "app/url_request.h"
 #include "app/window_sizer.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtConcurrent>
+
+#include <csignal>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tessaro;
 using namespace tessaro::testing;
@@ -324,4 +336,96 @@ TEST(SingleInstance, LaterStartsHandOverTheirArguments) {
     junk.flush();
     QTest::qWait(300);
     EXPECT_TRUE(received.isEmpty());
+}
+
+namespace {
+
+// Sets the variables for the scope of the guard; a null value unsets.
+auto withEnv(std::initializer_list<std::pair<const char *, QByteArray>> values) {
+    std::vector<std::pair<const char *, QByteArray>> saved;
+    for (const auto &[name, value] : values) {
+        saved.emplace_back(name, qgetenv(name));
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    return qScopeGuard([saved] {
+        for (const auto &[name, value] : saved)
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+    });
+}
+
+} // namespace
+
+TEST(SingleInstance, WithoutARuntimeFolderTheSocketIsInAFolderOfTheUsersOwn) {
+    QTemporaryDir tmp;
+    const auto env = withEnv({{"XDG_RUNTIME_DIR", QByteArray()}, {"TMPDIR", QFile::encodeName(tmp.path())}});
+    const QString folder = tmp.path() + QStringLiteral("/tessaro-%1").arg(::getuid());
+    EXPECT_EQ(QFileInfo(appSocketName()).path(), folder);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // A folder anyone else could have prepared is not used: a link, or one open to others.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QDir(tmp.path()).mkdir("elsewhere"));
+    ASSERT_TRUE(QFile::link(tmp.path() + "/elsewhere", folder));
+    EXPECT_EQ(appSocketName(), QString());
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    EXPECT_EQ(appSocketName(), QString());
+    EXPECT_FALSE(forwardToRunning({"tessaro://connect"}));
+    InstanceServer server;
+    EXPECT_FALSE(server.listen());
+}
+
+TEST(SingleInstance, AnotherUsersSocketGetsNoArguments) {
+    if (::getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    QTemporaryDir runtime;
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime.path()).constData(), 0777), 0);
+    const auto env = withEnv({{"XDG_RUNTIME_DIR", QFile::encodeName(runtime.path())}});
+    const QByteArray path = QFile::encodeName(appSocketName());
+
+    int ready[2], heard[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(heard), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.constData(), sizeof addr.sun_path - 1);
+        if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, 4) != 0)
+            ::_exit(1);
+        ::chmod(path.constData(), 0777);
+        (void)!::write(ready[1], "r", 1);
+        for (;;) {
+            const int c = ::accept(fd, nullptr, nullptr);
+            char buffer[256];
+            ssize_t n;
+            while ((n = ::recv(c, buffer, sizeof buffer, 0)) > 0)
+                (void)!::write(heard[1], buffer, size_t(n));
+            ::close(c);
+        }
+    }
+    ::close(heard[1]);
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    EXPECT_FALSE(forwardToRunning({"tessaro://connect?code=secret"}));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    QByteArray received;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(heard[0], buffer, sizeof buffer)) > 0;)
+        received.append(buffer, n);
+    EXPECT_EQ(received, QByteArray());
+    for (int fd : {ready[0], ready[1], heard[0]})
+        ::close(fd);
 }

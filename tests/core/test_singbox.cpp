@@ -47,17 +47,12 @@ const char *const kMinimalDocument = R"({
   ],
   "experimental": {"clash_api": {"external_controller": "127.0.0.1:9090"}},
   "route": {
-    "find_process": true,
     "auto_detect_interface": true,
     "default_domain_resolver": "local",
     "final": "proxy",
     "rules": [
       {"action": "sniff"},
       {"protocol": "dns", "action": "hijack-dns"},
-      {"process_name": ["TeamSpeak", "Tessaro", "sing-box", "tessaro", "tgws", "ts3client_linux_amd64",
-                        "ts3client_linux_x86", "ts3client_mac", "xray"], "outbound": "direct"},
-      {"process_path_regex": ["(?i)/TeamSpeak[^/]*/", "(?i)/TeamSpeak[^/]*\\.app/", "(?i)/Tessaro\\.app/",
-                              "(?i)/tessaro/"], "outbound": "direct"},
       {"ip_is_private": true, "outbound": "direct"}
     ]
   }
@@ -100,11 +95,11 @@ TEST(BuildSingbox, DirectSitesAndServerAddresses) {
         "domain_suffix": [".example.com", ".xn--e1afmkfd.xn--p1ai"], "server": "local"})"));
 
     const QJsonArray rules = routeRules(built);
-    ASSERT_EQ(rules.size(), 7) << show(rules);
+    ASSERT_EQ(rules.size(), 5) << show(rules);
     EXPECT_EQ(rules.at(2), parse(R"({"domain": ["example.com", "xn--e1afmkfd.xn--p1ai"],
         "domain_suffix": [".example.com", ".xn--e1afmkfd.xn--p1ai"], "outbound": "direct"})"));
     EXPECT_EQ(rules.at(3), (QJsonObject{{"ip_cidr", addresses}, {"outbound", "direct"}}));
-    EXPECT_TRUE(rules.at(4).toObject().contains("process_name"));
+    EXPECT_TRUE(rules.at(4).toObject().contains("ip_is_private"));
 }
 
 TEST(BuildSingbox, OptionalRulesFollowTheInputs) {
@@ -114,18 +109,9 @@ TEST(BuildSingbox, OptionalRulesFollowTheInputs) {
         int dnsRules;
         QStringList routeKeys; // the distinguishing key of each route rule, in order
     } cases[] = {
-        {{"a.com"},
-         {},
-         3,
-         {"action", "protocol", "domain", "process_name", "process_path_regex", "ip_is_private"}},
-        {{"9.9.9.9"},
-         {},
-         2,
-         {"action", "protocol", "ip_cidr", "process_name", "process_path_regex", "ip_is_private"}},
-        {{},
-         {"9.9.9.9"},
-         2,
-         {"action", "protocol", "ip_cidr", "process_name", "process_path_regex", "ip_is_private"}},
+        {{"a.com"}, {}, 3, {"action", "protocol", "domain", "ip_is_private"}},
+        {{"9.9.9.9"}, {}, 2, {"action", "protocol", "ip_cidr", "ip_is_private"}},
+        {{}, {"9.9.9.9"}, 2, {"action", "protocol", "ip_cidr", "ip_is_private"}},
     };
     for (const Case &c : cases) {
         const QJsonObject built = buildSingbox(Settings{{}, c.sites, std::nullopt}, c.bypass);
@@ -152,13 +138,46 @@ TEST(BuildSingbox, ExcludedProgramsAreSortedAndDeduplicated) {
     const QJsonObject built = buildSingbox(settings, {});
 
     EXPECT_EQ(routeRule(built, "process_name").value("process_name"),
-              parse(R"(["Battle.net", "Steam", "TeamSpeak", "Tessaro", "Xray", "g++", "sing-box",
+              parse(R"(["Battle.net", "Steam", "TeamSpeak", "Tessaro", "Xray", "g++",
                   "telegram-desktop", "tessaro", "tgws", "ts3client_linux_amd64", "ts3client_linux_x86",
                   "ts3client_mac", "xray"])"));
     EXPECT_EQ(routeRule(built, "process_path_regex").value("process_path_regex"),
               parse(R"j(["(?i)/Battle\\.net(/|$)", "(?i)/Steam(/|$)", "(?i)/TeamSpeak[^/]*/",
                   "(?i)/TeamSpeak[^/]*\\.app/", "(?i)/Tessaro\\.app/", "(?i)/Xray(/|$)", "(?i)/g\\+\\+(/|$)",
                   "(?i)/steamapps/common/", "(?i)/telegram-desktop(/|$)", "(?i)/tessaro/", "(?i)/xray(/|$)"])j"));
+}
+
+// Reading other users' processes is the core's most powerful privilege: programs are matched only
+// while something needs it, and the cores' own traffic goes direct by their account instead.
+TEST(BuildSingbox, ProgramsAreMatchedOnlyWhileSomethingNeedsIt) {
+    struct Case {
+        QStringList excluded;
+        DirectSenders senders;
+        QStringList routeKeys;
+    } cases[] = {
+        {{}, {}, {"action", "protocol", "ip_is_private"}},
+        {{}, {"tessaro-core", false}, {"action", "protocol", "user", "ip_is_private"}},
+        {{"steam"},
+         {"tessaro-core", false},
+         {"action", "protocol", "user", "process_name", "process_path_regex", "ip_is_private"}},
+        {{}, {"", true}, {"action", "protocol", "process_name", "process_path_regex", "ip_is_private"}},
+    };
+    for (const Case &c : cases) {
+        const QJsonObject built = buildSingbox(Settings{c.excluded, {}, std::nullopt}, {}, c.senders);
+        QStringList keys;
+        for (const QJsonValue &rule : routeRules(built))
+            for (const char *key :
+                 {"protocol", "action", "user", "process_name", "process_path_regex", "ip_is_private"})
+                if (rule.toObject().contains(key)) {
+                    keys.append(key);
+                    break;
+                }
+        EXPECT_EQ(keys.join(',').toStdString(), c.routeKeys.join(',').toStdString());
+        EXPECT_FALSE(built.value("route").toObject().contains("find_process"));
+    }
+    const QJsonObject withTelegram = buildSingbox(Settings{}, {}, {"tessaro-core", true});
+    EXPECT_TRUE(routeRule(withTelegram, "process_name").value("process_name").toArray().contains("tgws"));
+    EXPECT_EQ(routeRule(withTelegram, "user").value("user"), parse(R"(["tessaro-core"])"));
 }
 
 // The patterns are Go (RE2) expressions inside sing-box: a name must match itself literally, as an

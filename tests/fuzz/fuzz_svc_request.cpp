@@ -28,6 +28,7 @@ public:
     void stop() override {}
     Status status() override { return {}; }
     std::optional<Json> takeExit() override { return std::nullopt; }
+    std::optional<Traffic> traffic() override { return std::nullopt; }
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "helper/helper.h"
 #include "qt_print.h"
+#include "skip.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,7 +58,7 @@ protected:
     void SetUp() override {
         if (::getuid() != 0 || !QFileInfo(QStringLiteral("/etc/systemd/system")).isDir() ||
             QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
-            GTEST_SKIP() << "needs root, /etc/systemd/system and mount namespaces";
+            TESSARO_SKIP("needs root, /etc/systemd/system and mount namespaces");
         ASSERT_TRUE(tmp_.isValid());
         root_ = tmp_.path();
         sandbox_ = root_ + "/sandbox";
@@ -339,7 +340,7 @@ TEST_F(InstallSandbox, CommandLineInstallsAndRemoves) {
 
     const CtlRun ping = tessaroctl({"svc", "ping"});
     EXPECT_EQ(ping.code, 0);
-    EXPECT_EQ(ping.out, "{\"ok\":true,\"version\":\"0.16.0\"}\n");
+    EXPECT_EQ(ping.out, "{\"ok\":true,\"version\":\"0.17.0\"}\n");
     const CtlRun status = tessaroctl({"svc", "status"});
     EXPECT_EQ(status.out, "{\"guard\":\"off\",\"ok\":true,\"respawns\":0,\"running\":false}\n");
     const CtlRun takeExit = tessaroctl({"svc", "take-exit"});

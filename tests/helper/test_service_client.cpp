@@ -91,7 +91,7 @@ TEST(ServiceCall, NothingListeningIsMissingAtOnce) {
 }
 
 TEST(ServiceCheck, VersionMustBeTheBundledOne) {
-    ASSERT_EQ(Helper::bundledVersion(), "0.16.0");
+    ASSERT_EQ(Helper::bundledVersion(), "0.17.0");
     const struct {
         QJsonObject reply;
         QString expected;
@@ -110,7 +110,7 @@ TEST(ServiceCheck, VersionMustBeTheBundledOne) {
             << QJsonDocument(c.reply).toJson().toStdString() << " vs \"" << c.expected.toStdString() << '"';
 
     // And end to end: the reply of the service decides.
-    for (const auto &[reply, ok] : {std::pair{R"({"ok":true,"version":"0.16.0"})"
+    for (const auto &[reply, ok] : {std::pair{R"({"ok":true,"version":"0.17.0"})"
                                               "\n",
                                               true},
                                     std::pair{R"({"ok":true,"version":"0.15.0"})"
@@ -139,7 +139,7 @@ TEST(ServiceCall, ImpostorAtTheSocketGetsNothing) {
         const int fd = test::listenOnServiceSocket();
         (void)!::write(report[1], "L", 1);
         const int conn = fd < 0 ? -1 : ::accept(fd, nullptr, nullptr);
-        const QByteArray ping = R"({"ok":true,"version":"0.16.0"})"
+        const QByteArray ping = R"({"ok":true,"version":"0.17.0"})"
                                 "\n";
         (void)!::send(conn, ping.constData(), size_t(ping.size()), MSG_NOSIGNAL);
         pollfd p{conn, POLLIN, 0};
@@ -225,6 +225,26 @@ TEST(ServiceTakeExit, ReportOnlyWhenThereIsOne) {
         FakeService service(c.serve);
         EXPECT_EQ(Helper::takeExit(), c.expected);
         EXPECT_EQ(service.lastRequest(), "{\"cmd\":\"take_exit\"}\n");
+    }
+}
+
+// The counters come from the service; the application never talks to sing-box itself.
+TEST(ServiceTraffic, TotalsOnlyWhileRunning) {
+    const struct {
+        const char *reply;
+        std::optional<Helper::TrafficTotals> expected;
+    } cases[] = {
+        {R"({"down":1048576,"ok":true,"running":true,"up":2.5})", Helper::TrafficTotals{1048576, 2.5}},
+        {R"({"down":"5","ok":true,"running":true})", Helper::TrafficTotals{0, 0}},
+        {R"({"ok":true,"running":false})", std::nullopt},
+        {R"({"down":1,"ok":true,"up":1})", std::nullopt},
+        {R"({"error":"unknown_cmd","ok":false})", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reply);
+        FakeService service(FakeService::reply(QByteArray(c.reply) + "\n"));
+        EXPECT_EQ(Helper::traffic(), c.expected);
+        EXPECT_EQ(service.lastRequest(), "{\"cmd\":\"traffic\"}\n");
     }
 }
 

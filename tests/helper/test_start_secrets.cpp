@@ -21,7 +21,7 @@ QJsonObject withTag(const QJsonArray &array, const char *tag) {
     return {};
 }
 
-TEST(StartSecrets, BothDocumentsShareAFreshLoginAndTheControlSecret) {
+TEST(StartSecrets, BothInboundsAndTheProxyShareAFreshLogin) {
     const QJsonObject server{{"outbounds", QJsonArray{QJsonObject{{"tag", "proxy"}, {"protocol", "vless"}}}}};
     const QJsonObject builtXray = buildXray(server, {});
     const QJsonObject builtSingbox = buildSingbox(Settings{}, {"203.0.113.5"});
@@ -44,18 +44,16 @@ TEST(StartSecrets, BothDocumentsShareAFreshLoginAndTheControlSecret) {
         EXPECT_EQ(proxy.value("username").toString(), user);
         EXPECT_EQ(proxy.value("password").toString(), pass);
         EXPECT_EQ(proxy.value("server_port"), 10808);
-        const QJsonObject clashApi = singbox.value("experimental").toObject().value("clash_api").toObject();
-        EXPECT_EQ(clashApi.value("external_controller"), "127.0.0.1:9090");
-        const QString control = clashApi.value("secret").toString();
-        EXPECT_EQ(Helper::controlSecret(), control);
-
-        // The HTTP inbound stays as built; nothing else in the documents changes.
-        EXPECT_EQ(withTag(xray.value("inbounds").toArray(), "http"),
-                  withTag(builtXray.value("inbounds").toArray(), "http"));
+        // The HTTP inbound takes the same login; the control secret is the service's business.
+        const QJsonObject http = withTag(xray.value("inbounds").toArray(), "http");
+        EXPECT_EQ(http.value("port"), 10809);
+        EXPECT_EQ(http.value("settings").toObject().value("accounts").toArray(), accounts);
+        EXPECT_EQ(singbox.value("experimental"), builtSingbox.value("experimental"));
+        // Nothing else in the documents changes.
         EXPECT_EQ(xray.value("outbounds"), builtXray.value("outbounds"));
         EXPECT_EQ(singbox.value("route"), builtSingbox.value("route"));
 
-        for (const QString &secret : {user, pass, control}) {
+        for (const QString &secret : {user, pass}) {
             EXPECT_GE(secret.size(), 32) << "at least 24 random bytes";
             EXPECT_FALSE(seen.contains(secret)) << "a secret was repeated";
             seen << secret;
@@ -89,7 +87,7 @@ TEST(StartSecrets, BuiltDocumentsPassTheServicesAllowLists) {
         const auto server = vlessToConfig(QString::fromLatin1(link));
         ASSERT_TRUE(server);
         QJsonObject xray = buildXray(*server, settings.directSites);
-        QJsonObject singbox = buildSingbox(settings, {"203.0.113.5"});
+        QJsonObject singbox = buildSingbox(settings, {"203.0.113.5"}, {"tessaro-core", true});
         Helper::addStartSecrets(xray, singbox);
 
         auto xrayDoc = svc::parseDocument(jsonString(xray).toStdString());
@@ -99,8 +97,7 @@ TEST(StartSecrets, BuiltDocumentsPassTheServicesAllowLists) {
         svc::adjustSingbox(*singboxDoc, "127.0.0.1:9090");
         EXPECT_EQ(svc::refusedXrayKey(*xrayDoc), std::nullopt);
         EXPECT_EQ(svc::refusedSingboxKey(*singboxDoc), std::nullopt);
-        EXPECT_EQ((*singboxDoc)["experimental"]["clash_api"]["secret"], Helper::controlSecret().toStdString())
-            << "the start's secret reaches sing-box";
+        EXPECT_FALSE((*singboxDoc)["experimental"]["clash_api"].contains("secret"));
     }
 }
 

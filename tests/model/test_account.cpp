@@ -144,11 +144,12 @@ TEST_F(Account, StartUpLoadsTheAccountChecksForUpdatesAndRefreshesOnFocus) {
 
     const auto before = site.requestsTo("/api/auth/me").size();
     model->becameActive();
+    const QDateTime first = model->clock().now(); // no earlier than the check it made
     model->becameActive(); // within 10 s of the first: nothing
     ASSERT_TRUE(waitFor([&] { return site.requestsTo("/api/auth/me").size() == before + 1; }));
     QTest::qWait(50);
     EXPECT_EQ(site.requestsTo("/api/auth/me").size(), before + 1);
-    QTest::qWait(120);
+    ASSERT_TRUE(waitFor([&] { return first.msecsTo(model->clock().now()) > 10000; }));
     model->becameActive();
     EXPECT_TRUE(waitFor([&] { return site.requestsTo("/api/auth/me").size() == before + 2; }));
 }

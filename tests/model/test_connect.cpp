@@ -11,6 +11,7 @@
 #include <QDBusConnection>
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
 
 using namespace tessaro;
 using namespace tessaro::testing;
@@ -429,16 +430,30 @@ public:
         address = lines[0];
         pid = lines[1].toLongLong();
         qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+        // The mark signal starts this timer (any slot would do); it tells that earlier signals arrived.
+        mark_.setInterval(std::chrono::hours(1));
+        QDBusConnection::sessionBus().connect(QString(), QString(), QStringLiteral("pro.tessaro.test"),
+                                              QStringLiteral("mark"), &mark_, SLOT(start()));
     }
     ~SessionBus() {
         if (pid > 0) ::kill(pid_t(pid), SIGTERM);
     }
-    void send(const char *member) const {
-        QProcess::execute(QStringLiteral("dbus-send"),
-                          {"--session", "--type=signal", "/", QStringLiteral("pro.tessaro.mac.c.") + member});
+    // Sends the switch signal `member` and returns once this process has handled it: the bus delivers
+    // a mark sent after it in order, and the mark is handled after it.
+    void send(const char *member) {
+        mark_.stop();
+        publish(QStringLiteral("pro.tessaro.mac.c.") + member);
+        publish(QStringLiteral("pro.tessaro.test.mark"));
+        EXPECT_TRUE(waitFor([&] { return mark_.isActive(); })) << member << " was not delivered";
     }
     QString address;
     qint64 pid = 0;
+
+private:
+    static void publish(const QString &signal) {
+        QProcess::execute(QStringLiteral("dbus-send"), {"--session", "--type=signal", "/", signal});
+    }
+    QTimer mark_;
 };
 
 TEST_F(Connect, SwitchSignalsOnTheSessionBus) {
@@ -456,12 +471,11 @@ TEST_F(Connect, SwitchSignalsOnTheSessionBus) {
 
     // A subscription that arrives while "on" waits is connected.
     bus.send("on");
-    QTest::qWait(30);
     EXPECT_EQ(run(model->addKey(vlessLinks(2, "127.0.0.1", 9))), std::nullopt);
     ASSERT_TRUE(waitFor([&] { return model->vpnState() == State::on; }, 30000))
         << model->vpnError().toStdString();
     bus.send("on"); // already on: nothing
-    QTest::qWait(300);
+    EXPECT_EQ(model->vpnState(), State::on);
     EXPECT_EQ(logLines().size(), 2); // one attempt and its guard line
 
     bus.send("off");

@@ -569,4 +569,18 @@ TEST(Connection, FiveTogglesWithinTheWindowOfferHelp) {
     }
 }
 
+TEST(Connection, TogglesOlderThanTheWindowDoNotCountTowardsHelp) {
+    MemoryStore store;
+    ModelRun model(store, std::nullopt, 10.0); // 12 s window: 1.2 s; 0.7 s: 70 ms
+    run(model->toggle());
+    const QDateTime first = model->clock().now();
+    ASSERT_TRUE(waitFor([&] { return first.msecsTo(model->clock().now()) > 13000; }));
+    for (int i = 0; i < 4; ++i)
+        run(model->toggle());
+    QTest::qWait(300); // an offer would have come by now
+    EXPECT_EQ(model->modalIdentity(), QString());
+    run(model->toggle()); // the fifth within the window
+    EXPECT_TRUE(waitFor([&] { return model->modalIdentity() == QStringLiteral("offerHelp"); }));
+}
+
 } // namespace

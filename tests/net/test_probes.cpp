@@ -8,6 +8,7 @@
 #include "net/address_cache.h"
 #include "net/probes.h"
 #include "net/tcp_probe.h"
+#include "skip.h"
 
 #include "core/subscription.h"
 
@@ -125,7 +126,7 @@ TEST(PingServers, BestEndpointPerServerInOrder) {
 }
 
 TEST(PingServers, MeasuresTheHandshakeDelay) {
-    if (access("/dev/net/tun", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/net/tun";
+    if (access("/dev/net/tun", R_OK | W_OK) != 0) TESSARO_SKIP("no /dev/net/tun");
     TunPeer peer(40ms);
     const ServerList servers{
         server({QStringLiteral("%1:443").arg(TunPeer::kRefusing),
@@ -146,7 +147,7 @@ TEST(PingServers, MeasuresTheHandshakeDelay) {
 }
 
 TEST(PingServers, AHangingNameHoldsUpNoOtherProbe) {
-    if (access("/dev/net/tun", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/net/tun";
+    if (access("/dev/net/tun", R_OK | W_OK) != 0) TESSARO_SKIP("no /dev/net/tun");
     TunPeer peer(5ms);
     HeldResolver dns(60);
     ASSERT_TRUE(dns.ready());
@@ -210,6 +211,20 @@ TEST(PhysicalInterface, DefaultRouteElseShortestName) {
     sh("ip route del default dev en10 && ip link del en10 && ip link del en2");
     EXPECT_EQ(physicalInterfaceIndex(), 0u); // tunnels never count
     sh("ip link del wg0");
+}
+
+// With a physical interface, probes leave through it: a listener on loopback is out of their reach
+// then, while an unbound probe reaches it.
+TEST(PhysicalInterface, ProbesAreBoundToIt) {
+    Listener open;
+    const QString here = QStringLiteral("127.0.0.1:%1").arg(open.port());
+    ASSERT_TRUE(tcpPing(QStringLiteral("127.0.0.1"), open.port(), 300)); // loopback only: unbound
+    veth("en0", "10.4.0.1/24");
+    ASSERT_EQ(physicalInterfaceIndex(), if_nametoindex("en0"));
+    EXPECT_FALSE(tcpPing(QStringLiteral("127.0.0.1"), open.port(), 300));
+    EXPECT_FALSE(run(pingServers({server({here})})).front());
+    EXPECT_TRUE(probeAll({{"127.0.0.1", open.port()}}, 300, 0).front());
+    sh("ip link del en0");
 }
 
 } // namespace

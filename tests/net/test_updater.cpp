@@ -169,6 +169,9 @@ TEST_F(Update, ArchiveEntriesThatEscapeAreRefused) {
         {{"Tessaro/link", outside.path().toStdString(), ZipEntry::Kind::symlink},
          {"Tessaro/link/through", "x"}},
         {{"Tessaro/up", "../../..", ZipEntry::Kind::symlink}},
+        // A top folder that is a link to the unpack folder would make the replacement move the
+        // installed copy into itself and delete it.
+        {{"bin/tessaro", "x", ZipEntry::Kind::file, 0755}, {"Tessaro", ".", ZipEntry::Kind::symlink}},
     };
     for (const auto &entries : evil) {
         const std::string zip = makeZip(entries);
@@ -247,11 +250,11 @@ void runScript(const QString &script) {
     ASSERT_TRUE(sh.waitForFinished(20000));
 }
 
-// Runs only as the copy of this program that InstallReplacesItsCopyAndQuits starts inside a portable
-// install folder: the whole update, then the event loop until the application is asked to quit.
-TEST(UpdateInstall, CopyInAnInstallFolder) {
+// Disabled: runs only as the copy of this program that InstallReplacesItsCopyAndQuits starts inside a
+// portable install folder: the whole update, then the event loop until the application is asked to quit.
+TEST(UpdateInstall, DISABLED_CopyInAnInstallFolder) {
     const QString url = qEnvironmentVariable("TESSARO_TEST_INSTALL_URL");
-    if (url.isEmpty()) GTEST_SKIP() << "runs as the copy started by InstallReplacesItsCopyAndQuits";
+    ASSERT_FALSE(url.isEmpty()) << "started without the install's address";
     // The unpacked release must outlive this process: it goes where the starting test says.
     qputenv("XDG_RUNTIME_DIR", qgetenv("TESSARO_TEST_INSTALL_TEMP"));
     const UpdateInfo release{QStringLiteral("1.6.0"), url, qEnvironmentVariable("TESSARO_TEST_INSTALL_SHA")};
@@ -283,7 +286,8 @@ TEST_F(Update, InstallReplacesItsCopyAndQuits) {
     env.insert(QStringLiteral("TESSARO_TEST_INSTALL_TEMP"), temp);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(copy, {QStringLiteral("--gtest_filter=UpdateInstall.CopyInAnInstallFolder")});
+    child.start(copy, {QStringLiteral("--gtest_also_run_disabled_tests"),
+                       QStringLiteral("--gtest_filter=UpdateInstall.DISABLED_CopyInAnInstallFolder")});
     ASSERT_TRUE(child.waitForFinished(60000));
     ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
 

@@ -4,18 +4,18 @@
 # and skips when a tessaro package is already installed or any file of the package already exists.
 # usage: dpkg_install.sh OUT (holding tessaro_*.deb) SOURCE_DIR
 set -eu
-[ "$(id -u)" = 0 ] || { echo "skipped: installing a package needs root"; exit 77; }
+. "$(dirname "$0")/../skip.sh"
+[ "$(id -u)" = 0 ] || skip "installing a package needs root"
 deb=$(ls "$1"/tessaro_*.deb)
 src=$2
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 state=$(dpkg-query -W -f='${db:Status-Status}' tessaro 2>/dev/null || true)
-case "$state" in '' | not-installed) ;; *) echo "skipped: tessaro is already on this machine ($state)"; exit 77 ;; esac
+case "$state" in '' | not-installed) ;; *) skip "tessaro is already on this machine ($state)" ;; esac
 contents=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|; s|/$||' | grep -v '^$')
 for path in $contents; do
     if [ ! -d "$path" ] && { [ -e "$path" ] || [ -L "$path" ]; }; then
-        echo "skipped: $path exists already; this test would replace it"
-        exit 77
+        skip "$path exists already; this test would replace it"
     fi
 done
 

@@ -70,6 +70,44 @@ std::string getThroughSocks(std::uint16_t port, const std::string &path, std::op
     return response;
 }
 
+std::string base64(const std::string &text) {
+    static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); i += 3) {
+        std::uint32_t n = static_cast<unsigned char>(text[i]) << 16;
+        if (i + 1 < text.size()) n |= static_cast<unsigned char>(text[i + 1]) << 8;
+        if (i + 2 < text.size()) n |= static_cast<unsigned char>(text[i + 2]);
+        out += digits[(n >> 18) & 63];
+        out += digits[(n >> 12) & 63];
+        out += i + 1 < text.size() ? digits[(n >> 6) & 63] : '=';
+        out += i + 2 < text.size() ? digits[n & 63] : '=';
+    }
+    return out;
+}
+
+// A GET through the HTTP proxy port to 127.0.0.1:`port`, logging in when `as` is given; the
+// status line of the response, "" when the proxy closed.
+std::string statusThroughHttp(std::uint16_t port, std::optional<Login> as = login) {
+    const int fd = connectLoopback(10809);
+    if (fd < 0) return "";
+    timeval tv{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    std::string request = "GET http://127.0.0.1:" + std::to_string(port) +
+                          "/via-http HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                          "\r\nConnection: close\r\n";
+    if (as) request += "Proxy-Authorization: Basic " + base64(as->user + ":" + as->pass) + "\r\n";
+    request += "\r\n";
+    std::string response;
+    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        char buffer[4096];
+        ssize_t n;
+        while (response.find("\r\n") == std::string::npos && (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+            response.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return response.substr(0, response.find("\r\n"));
+}
+
 // Counts the connections that reach 127.0.0.1:port.
 class LoopbackListener {
 public:
@@ -126,15 +164,19 @@ private:
 std::string clientDocument() {
     return Json{
         {"inbounds",
-         Json::array({{{"listen", "127.0.0.1"},
-                       {"port", 10808},
-                       {"protocol", "socks"},
-                       {"settings",
-                        {{"udp", true},
-                         {"auth", "password"},
-                         {"accounts", Json::array({{{"user", login.user}, {"pass", login.pass}}})}}},
-                       {"sniffing", {{"enabled", true}, {"destOverride", {"http", "tls", "quic"}}}}},
-                      {{"listen", "127.0.0.1"}, {"port", 10809}, {"protocol", "http"}}})},
+         Json::array(
+             {{{"listen", "127.0.0.1"},
+               {"port", 10808},
+               {"protocol", "socks"},
+               {"settings",
+                {{"udp", true},
+                 {"auth", "password"},
+                 {"accounts", Json::array({{{"user", login.user}, {"pass", login.pass}}})}}},
+               {"sniffing", {{"enabled", true}, {"destOverride", {"http", "tls", "quic"}}}}},
+              {{"listen", "127.0.0.1"},
+               {"port", 10809},
+               {"protocol", "http"},
+               {"settings", {{"accounts", Json::array({{{"user", login.user}, {"pass", login.pass}}})}}}}})},
         {"outbounds",
          Json::array(
              {{{"protocol", "vless"},
@@ -185,6 +227,12 @@ TEST(EndToEnd, HttpThroughV2rayAsTheXrayCoreReachesTheServer) {
     // Without the start's login, or with another, the tunnel is closed to other local users.
     EXPECT_EQ(getThroughSocks(internet.port(), "/no-login", std::nullopt), "");
     EXPECT_EQ(getThroughSocks(internet.port(), "/wrong-login", Login{login.user, "guess"}), "");
+    // The same holds for the HTTP inbound.
+    EXPECT_EQ(statusThroughHttp(internet.port()), "HTTP/1.1 200 OK");
+    for (const std::optional<Login> &other :
+         {std::optional<Login>(), std::optional(Login{login.user, "guess"})})
+        EXPECT_TRUE(statusThroughHttp(internet.port(), other).starts_with("HTTP/1.1 407"))
+            << other.has_value();
 
     EXPECT_EQ(call({{"cmd", "stop"}}), (Json{{"ok", true}}));
     EXPECT_FALSE(portOpen(10808));

@@ -1,4 +1,4 @@
-// The service under many connections: the connection limit, silent clients dropped after the
+// The service under many connections: the connection limit and root's slot, silent clients dropped after the
 // request deadline while others are served, no growth over 100,000 requests, other users' slow
 // connections costing nothing, and no thread to be had ending only the connection.
 
@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 const std::string pingRequest = "{\"cmd\":\"ping\"}\n";
-const std::string pingReply = "{\"ok\":true,\"version\":\"0.16.0\"}\n";
+const std::string pingReply = "{\"ok\":true,\"version\":\"0.17.0\"}\n";
 
 int openConnection() {
     const int fd = connectService();
@@ -191,10 +191,37 @@ TEST_F(Load, OtherUsersSlowConnectionsCostNothing) {
         ::close(fd);
 }
 
+TEST_F(Load, TheOwnersConnectionsLeaveASlotForRoot) {
+    ServiceOptions options;
+    options.env["TESSARO_OWNER_UID"] = std::to_string(otherUid);
+    ServiceRun run(options);
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(otherUid) != 0) ::_exit(2);
+        std::vector<int> fds;
+        for (int i = 0; i < 64; ++i)
+            fds.push_back(connectService());
+        (void)!::write(ready[1], "r", 1);
+        char c;
+        (void)!::read(release[0], &c, 1);
+        ::_exit(0);
+    }
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    EXPECT_TRUE(waitUntil([&] { return run.threads() == 4 + 63; }, 5s)) << run.threads() << " threads";
+    EXPECT_EQ(exchange(pingRequest), pingReply) << "root found no slot";
+    (void)!::write(release[1], "x", 1);
+    ::waitpid(child, nullptr, 0);
+    for (int fd : {ready[0], ready[1], release[0], release[1]})
+        ::close(fd);
+}
+
+// Not in the sanitizer build: its shadow memory does not fit an address-space limit.
+#if !defined(__SANITIZE_ADDRESS__)
 TEST_F(Load, NoThreadToBeHadEndsOnlyTheConnection) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
-#endif
     ServiceRun run;
     // Room for about two more thread stacks: later connections find no thread to run on.
     const rlimit limit{static_cast<rlim_t>(statusKb(run.pid(), "VmSize") + 20 * 1024) * 1024,
@@ -212,6 +239,7 @@ TEST_F(Load, NoThreadToBeHadEndsOnlyTheConnection) {
     EXPECT_TRUE(waitUntil([] { return exchange(pingRequest) == pingReply; }, 10s));
     EXPECT_EQ(::kill(run.pid(), 0), 0) << "the service ended";
 }
+#endif
 
 } // namespace
 } // namespace tessaro::svc::test

@@ -29,7 +29,7 @@ struct Exchange {
 TEST(Protocol, RepliesToEachRequestLine) {
     const std::string badRequest = "{\"error\":\"bad_request\",\"ok\":false}\n";
     const std::string unknownCmd = "{\"error\":\"unknown_cmd\",\"ok\":false}\n";
-    const std::string ping = "{\"ok\":true,\"version\":\"0.16.0\"}\n";
+    const std::string ping = "{\"ok\":true,\"version\":\"0.17.0\"}\n";
     const Exchange cases[] = {
         {"not json", "hello\n", false, badRequest},
         {"empty line", "\n", false, badRequest},
@@ -67,7 +67,7 @@ TEST(Protocol, StopsReadingAt1MiB) {
     EXPECT_EQ(exchange(std::string(1024 * 1024, ' ')), badRequest);
     EXPECT_EQ(exchange(std::string(1024 * 1024, ' ') + "{\"cmd\":\"ping\"}\n"), badRequest);
     EXPECT_EQ(exchange(std::string(1024 * 1024 - 15, ' ') + "{\"cmd\":\"ping\"}\n"),
-              "{\"ok\":true,\"version\":\"0.16.0\"}\n");
+              "{\"ok\":true,\"version\":\"0.17.0\"}\n");
 }
 
 TEST(Protocol, StartErrorsAndStatusAfterThem) {
@@ -115,7 +115,8 @@ TEST(Protocol, PingAnswersDuringStartWhileStatusWaits) {
     ServiceRun run(options);
 
     auto start = std::async(std::launch::async, [] { return call(startRequest()); });
-    std::this_thread::sleep_for(800ms);
+    ASSERT_TRUE(waitUntil([&] { return run.launches().size() == 2; }))
+        << "the start did not launch the cores";
     const auto pingAt = std::chrono::steady_clock::now();
     EXPECT_EQ(call({{"cmd", "ping"}})["ok"], true);
     EXPECT_LT(std::chrono::steady_clock::now() - pingAt, 1s);
@@ -193,7 +194,7 @@ TEST(Protocol, SocketBelongsToTheOwnerAlone) {
 }
 
 TEST(Protocol, ServesOnlyRootAndTheOwner) {
-    const std::string ok = "{\"ok\":true,\"version\":\"0.16.0\"}\n";
+    const std::string ok = "{\"ok\":true,\"version\":\"0.17.0\"}\n";
     struct Case {
         std::optional<std::string> owner;
         uid_t client;

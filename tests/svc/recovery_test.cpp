@@ -124,6 +124,20 @@ TEST(Recovery, WatchdogLeavesATunnelNeverSeenWorking) {
     EXPECT_EQ(run.cores().size(), 2u);
 }
 
+TEST(Recovery, WatchdogRestartsOnlyAfterThreeFailedProbesInARow) {
+    HttpServer internet;
+    ServiceOptions options = fastWatchdog(internet);
+    options.env["TESSARO_WATCHDOG_MS"] = "100,300,400,1600"; // 300 ms between the failed probes
+    ServiceRun run(options);
+    ASSERT_EQ(call(startRequest()), (Json{{"ok", true}})); // verified: the probe answered
+    internet.setAnswering(false);
+
+    ASSERT_TRUE(waitUntil([&] { return internet.refused() >= 2; }));
+    EXPECT_EQ(respawns(), 0) << "restarted before the third failed probe";
+    ASSERT_TRUE(waitUntil([] { return respawns() >= 1; }));
+    EXPECT_GE(internet.refused(), 3);
+}
+
 TEST(Recovery, WatchdogRestartsADeadTunnelWithGrowingBackoff) {
     HttpServer internet;
     ServiceRun run(fastWatchdog(internet));

@@ -18,6 +18,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
+bool listening(std::uint16_t port) {
+    const int fd = connectLoopback(port);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
 TEST(Supervision, StartLaunchesBothCoresWithTheirDocuments) {
     HttpServer internet;
     ServiceOptions options;
@@ -41,7 +48,14 @@ TEST(Supervision, StartLaunchesBothCoresWithTheirDocuments) {
     EXPECT_EQ(written["log"], (Json{{"loglevel", "warning"}}));
     EXPECT_FALSE(written.contains("api"));
     EXPECT_EQ(written["routing"]["rules"][0]["outboundTag"], "tessaro-guard");
-    EXPECT_EQ(readText(dir + "/data/sing-box.json"),
+    Json singboxWritten = Json::parse(readText(dir + "/data/sing-box.json"));
+    // The control secret is the service's own, never handed out.
+    const Json secret = singboxWritten["experimental"]["clash_api"]["secret"];
+    ASSERT_TRUE(secret.is_string());
+    EXPECT_EQ(secret.get<std::string>().find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(secret.get<std::string>().size(), 48u);
+    singboxWritten["experimental"]["clash_api"].erase("secret");
+    EXPECT_EQ(singboxWritten.dump(),
               R"({"experimental":{"clash_api":{"external_controller":"127.0.0.1:9090"}},"inbounds":[],)"
               R"("log":{"level":"warn","timestamp":true}})");
     // Root writes the documents; the cores' group may only read them.
@@ -57,7 +71,7 @@ TEST(Supervision, StartLaunchesBothCoresWithTheirDocuments) {
     }
 
     // The cores run as their own account, never root, with only their ambient capabilities:
-    // sing-box NET_ADMIN, DAC_READ_SEARCH and SYS_PTRACE; Xray none.
+    // sing-box NET_ADMIN (this document matches nothing by program); Xray none.
     const uid_t coreUid = ::getpwnam(coreUser)->pw_uid;
     for (pid_t core : run.cores()) {
         const std::string status = readText("/proc/" + std::to_string(core) + "/status");
@@ -72,7 +86,7 @@ TEST(Supervision, StartLaunchesBothCoresWithTheirDocuments) {
         const std::string groupList = status.substr(groups + 8, status.find('\n', groups + 1) - groups - 8);
         EXPECT_EQ(groupList.find_first_not_of(" \t"), std::string::npos)
             << "supplementary groups: " << groupList;
-        const std::string caps = singbox ? "0000000000081004" : "0000000000000000";
+        const std::string caps = singbox ? "0000000000001000" : "0000000000000000";
         for (const char *set : {"CapEff", "CapPrm", "CapAmb"})
             EXPECT_NE(status.find(std::string("\n") + set + ":\t" + caps + "\n"), std::string::npos)
                 << status;
@@ -199,8 +213,8 @@ TEST(Supervision, StartKillsCoresLeftByAnEarlierInstance) {
         }
         strays.push_back(pid);
     }
-    ASSERT_TRUE(waitUntil([&] { return run.cores().size() == 2; }, 5s));
-    std::this_thread::sleep_for(300ms); // both have bound their ports
+    // Both have bound their ports.
+    ASSERT_TRUE(waitUntil([] { return listening(10808) && listening(10809) && listening(9090); }, 5s));
 
     EXPECT_EQ(call(startRequest()), (Json{{"ok", true}}));
     for (pid_t pid : strays) {

@@ -138,6 +138,8 @@ HttpServer::HttpServer() {
                     "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
                     "\r\nConnection: close\r\n\r\n" + body;
                 (void)!::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+            } else {
+                ++refused_;
             }
             ::close(c);
         }
@@ -256,8 +258,15 @@ long ServiceRun::residentKb() const {
 }
 
 std::string xrayDocument() {
-    return Json{{"inbounds", Json::array({{{"listen", "127.0.0.1"}, {"port", 10808}, {"protocol", "socks"}},
-                                          {{"listen", "127.0.0.1"}, {"port", 10809}, {"protocol", "http"}}})},
+    const Json login = Json::array({{{"user", "u"}, {"pass", "p"}}});
+    return Json{{"inbounds", Json::array({{{"listen", "127.0.0.1"},
+                                           {"port", 10808},
+                                           {"protocol", "socks"},
+                                           {"settings", {{"auth", "password"}, {"accounts", login}}}},
+                                          {{"listen", "127.0.0.1"},
+                                           {"port", 10809},
+                                           {"protocol", "http"},
+                                           {"settings", {{"accounts", login}}}}})},
                 {"outbounds", Json::array({{{"protocol", "freedom"}, {"tag", "direct"}}})}}
         .dump();
 }

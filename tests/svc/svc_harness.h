@@ -49,13 +49,14 @@ public:
     std::uint16_t port() const { return port_; }
     void setAnswering(bool on) { answering_ = on; }
     int hits() const { return hits_; }
+    int refused() const { return refused_; } // connections closed unanswered
     std::vector<std::string> requestLines();
 
 private:
     int fd_ = -1;
     std::uint16_t port_ = 0;
     std::atomic<bool> answering_{true}, stopping_{false};
-    std::atomic<int> hits_{0};
+    std::atomic<int> hits_{0}, refused_{0};
     std::mutex lock_;
     std::vector<std::string> lines_;
     std::thread thread_;

@@ -115,19 +115,32 @@ TEST(Documents, SingboxDocumentAdjustments) {
         EXPECT_EQ(compact(doc["route"]), c.route) << c.name;
         EXPECT_EQ(compact(doc["log"]), R"({"level":"warn","timestamp":true})") << c.name;
     }
-    // Only the control interface stays, with the start's secret when the document carries one.
-    const std::pair<const char *, const char *> experimental[] = {
-        {R"({"cache_file":{"enabled":true},"clash_api":{"secret":"s","external_ui":"ui"}})",
-         R"({"clash_api":{"external_controller":"127.0.0.1:9090","secret":"s"}})"},
-        {R"({"clash_api":{"secret":5}})", R"({"clash_api":{"external_controller":"127.0.0.1:9090"}})"},
-        {R"({"clash_api":"x"})", R"({"clash_api":{"external_controller":"127.0.0.1:9090"}})"},
-        {R"(7)", R"({"clash_api":{"external_controller":"127.0.0.1:9090"}})"},
-    };
-    for (const auto &[in, out] : experimental) {
+    // Only the control interface stays, without any secret the document brings: the service sets
+    // its own for each launch.
+    for (const char *in : {R"({"cache_file":{"enabled":true},"clash_api":{"secret":"s","external_ui":"ui"}})",
+                           R"({"clash_api":{"secret":""}})", R"({"clash_api":"x"})", "7"}) {
         Json doc = Json{{"experimental", *parseJson(in)}};
         adjustSingbox(doc, "127.0.0.1:9090");
-        EXPECT_EQ(compact(doc["experimental"]), out) << in;
+        EXPECT_EQ(compact(doc["experimental"]), R"({"clash_api":{"external_controller":"127.0.0.1:9090"}})")
+            << in;
+        setControlSecret(doc, "fresh");
+        EXPECT_EQ(doc["experimental"]["clash_api"]["secret"], "fresh");
     }
+}
+
+TEST(Documents, ProgramMatchingIsSeenWhateverTheKeyCase) {
+    const std::pair<const char *, bool> cases[] = {
+        {R"({"route":{"rules":[{"user_id":[101],"outbound":"direct"}]}})", false},
+        {R"({"route":{"find_process":false,"rules":[{"ip_is_private":true}]}})", false},
+        {R"({"dns":{"rules":[{"user":["x"]}]}})", false},
+        {R"({"route":{"find_process":true}})", true},
+        {R"({"route":{"rules":[{"process_name":["steam"],"outbound":"direct"}]}})", true},
+        {R"({"route":{"rules":[{"type":"logical","rules":[{"Process_Path_Regex":["x"]}]}]}})", true},
+        {R"({"Route":{"Find_Process":true}})", true},
+        {R"({"dns":{"rules":[{"process_path":["/usr/bin/x"]}]}})", true},
+    };
+    for (const auto &[doc, expected] : cases)
+        EXPECT_EQ(matchesByProgram(*parseJson(doc)), expected) << doc;
 }
 
 TEST(Documents, XrayGuardRuleComesFirstAndBlackholesTheLocalPorts) {
@@ -159,18 +172,21 @@ TEST(Documents, DangerousKeysAreRefusedByName) {
           {"tag":"socks","protocol":"socks","listen":"127.0.0.1","port":10808,
            "settings":{"udp":true,"auth":"password","accounts":[{"user":"u","pass":"p"}]},
            "sniffing":{"enabled":true,"destOverride":["http","tls","quic"],"routeOnly":true}},
-          {"tag":"http","protocol":"http","listen":"127.0.0.1","port":10809}],
+          {"tag":"http","protocol":"http","listen":"127.0.0.1","port":10809,
+           "settings":{"accounts":[{"user":"u","pass":"p"}]}}],
         "outbounds":[
           {"tag":"proxy","protocol":"vless","settings":{"vnext":[{"address":"203.0.113.5","port":443,
              "users":[{"id":"6a3b1f0e-8f44-4b5e-9d7a-2c1e5f0a9b31","encryption":"none"}]}]},
            "streamSettings":{"network":"ws","security":"tls","wsSettings":{"path":"/ws"},
              "tlsSettings":{"serverName":"example.com"},"sockopt":{"interface":"eth0"}}},
           {"tag":"direct","protocol":"freedom","settings":{"redirect":"203.0.113.9:80"}},
-          {"tag":"block","protocol":"blackhole"}],
+          {"tag":"block","protocol":"blackhole"},
+          {"tag":"resolver","protocol":"dns","settings":{"address":"1.1.1.1","port":53}}],
         "routing":{"domainStrategy":"IPIfNonMatch","rules":[{"type":"field","domain":["geosite:cn","ext:custom.dat:ads"],
            "outboundTag":"direct"}],"balancers":[{"tag":"b","selector":["proxy"]}]},
         "dns":{"servers":["1.1.1.1",{"address":"https://dns.example/dns-query"}]},
-        "observatory":{"subjectSelector":["proxy"]}})");
+        "observatory":{"subjectSelector":["proxy"],"probeURL":"https://www.google.com/generate_204"},
+        "burstObservatory":{"pingConfig":{"destination":"https://cp.example/generate_204"}}})");
     ASSERT_EQ(refusedXrayKey(xray), std::nullopt);
     const Json singbox = Json::parse(R"({
         "log":{"level":"warn","timestamp":true},
@@ -226,6 +242,44 @@ TEST(Documents, DangerousKeysAreRefusedByName) {
         {true, "/routing/rules/0/domain/0", R"("ext:../../etc/passwd:x")", "routing.rules[0].domain[0]"},
         {true, "/dns/servers/0", R"("/run/resolver.sock")", "dns.servers[0]"},
         {true, "/transport", R"({"dsSettings":{"path":"/x"}})", "transport"},
+        // Case variants: the cores match keys whatever their case.
+        {true, "/Reverse", R"({})", "Reverse"},
+        {true, "/outbounds/0/streamSettings/tlsSettings/certificates",
+         R"([{"CertificateFile":"/etc/shadow"}])",
+         "outbounds[0].streamSettings.tlsSettings.certificates[0].CertificateFile"},
+        {true, "/outbounds/0/streamSettings/tlsSettings/certificates", R"([{"KeyFile":"/root/k"}])",
+         "outbounds[0].streamSettings.tlsSettings.certificates[0].KeyFile"},
+        {true, "/outbounds/0/streamSettings/tlsSettings/MasterKeyLog", R"("/tmp/keys")",
+         "outbounds[0].streamSettings.tlsSettings.MasterKeyLog"},
+        {true, "/outbounds/0/settings/vnext/0/Address", R"("@abstract")",
+         "outbounds[0].settings.vnext[0].Address"},
+        {true, "/outbounds/1/settings/Redirect", R"("127.0.0.1:9090")", "outbounds[1].settings.redirect"},
+        {true, "/outbounds/0/StreamSettings", R"({})", "outbounds[0].StreamSettings"},
+        {true, "/inbounds/1/Settings", R"({})", "inbounds[1].Settings"},
+        // Loopback in every notation, and names that resolve here.
+        {true, "/outbounds/1/settings/redirect", R"("LOCALHOST:9090")", "outbounds[1].settings.redirect"},
+        {true, "/outbounds/1/settings/redirect", R"("[0:0:0:0:0:0:0:1]:9090")",
+         "outbounds[1].settings.redirect"},
+        {true, "/outbounds/1/settings/redirect", R"("[::ffff:127.0.0.1]:9090")",
+         "outbounds[1].settings.redirect"},
+        {true, "/outbounds/1/settings/redirect", R"("127.1:9090")", "outbounds[1].settings.redirect"},
+        {true, "/outbounds/1/settings/redirect", R"("2130706433:9090")", "outbounds[1].settings.redirect"},
+        {true, "/outbounds/1/settings/redirect", R"("0.0.0.0:9090")", "outbounds[1].settings.redirect"},
+        {true, "/outbounds/1/settings/redirect", R"("[::]:9090")", "outbounds[1].settings.redirect"},
+        {true, "/outbounds/1/settings/redirect", R"("app.LocalHost.:9090")",
+         "outbounds[1].settings.redirect"},
+        {true, "/outbounds/1/settings/redirect", R"("[fe80::1%lo]:9090")", "outbounds[1].settings.redirect"},
+        {true, "/outbounds/3/settings/address", R"("127.0.0.1")", "outbounds[3].settings.address"},
+        {true, "/outbounds/3/settings/Address", R"("::1")", "outbounds[3].settings.address"},
+        {true, "/observatory/probeURL", R"("http://127.0.0.1:9090/connections")", "observatory.probeURL"},
+        {true, "/observatory/ProbeUrl", R"("http://user@[::1]:9090/")", "observatory.probeURL"},
+        {true, "/burstObservatory/pingConfig/destination", R"("http://localhost:9090/")",
+         "burstObservatory.pingConfig.destination"},
+        // Every inbound takes the per-start login.
+        {true, "/inbounds/0/settings/auth", R"("noauth")", "inbounds[0].settings.auth"},
+        {true, "/inbounds/1/settings/accounts", R"([])", "inbounds[1].settings.accounts"},
+        {true, "/inbounds/1/settings/accounts/0/pass", R"("")", "inbounds[1].settings.accounts"},
+        {true, "/inbounds/1/settings", R"({"allowTransparent":false})", "inbounds[1].settings.accounts"},
         {false, "/services", R"([{"type":"resolved","listen":"0.0.0.0"}])", "services"},
         {false, "/endpoints", R"([{"type":"wireguard","private_key":"k"}])", "endpoints"},
         {false, "/certificate", R"({"certificate_path":["/etc/shadow"]})", "certificate"},
@@ -243,6 +297,10 @@ TEST(Documents, DangerousKeysAreRefusedByName) {
         {false, "/route/rule_set/0/path", R"("/etc/shadow")", "route.rule_set[0].path"},
         {false, "/route/rule_set/0/type", R"("local")", "route.rule_set[0].type"},
         {false, "/route/rules/1/override_port", "9090", "route.rules[1].override_port"},
+        {false, "/route/rules/1/Override_Address", R"("127.0.0.1")", "route.rules[1].Override_Address"},
+        {false, "/route/rules/1/OVERRIDE_PORT", "9090", "route.rules[1].OVERRIDE_PORT"},
+        {false, "/outbounds/1/Override_Address", R"("127.0.0.1")", "outbounds[1].Override_Address"},
+        {false, "/Experimental", R"({"clash_api":{"external_controller":"0.0.0.0:9090"}})", "Experimental"},
     };
     for (const Case &c : cases) {
         Json doc = c.isXray ? xray : singbox;

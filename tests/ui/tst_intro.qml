@@ -30,6 +30,12 @@ TestCase {
         waitForRendering(view);
         return view;
     }
+    // Waits until the screen now shown has finished moving in.
+    function settle(view) {
+        const screen = findChild(view, "screen" + view.screen);
+        tryCompare(screen, "opacity", 1);
+        tryCompare(screen.transform[0], "x", 0);
+    }
     // The control `name` of the screen now shown.
     function onScreen(view, name) {
         const found = findChild(findChild(view, "screen" + view.screen), name);
@@ -59,13 +65,13 @@ TestCase {
         compare(AppModel.authRegister, true);
         compare(AppModel.introStep, 3);
         compare(onScreen(view, "siteButton").text, "Создать аккаунт на сайте");
-        wait(400); // the screens' transition
+        settle(view);
         // Back from the sign-in screen returns to the question when onboarding was not opened from
         // the window.
         mouseClick(onScreen(view, "backButton"));
         compare(AppModel.introStep, 2);
         compare(AppModel.onboarding, true);
-        wait(400);
+        settle(view);
         mouseClick(onScreen(view, "existingCard"));
         compare(AppModel.authRegister, false);
         compare(onScreen(view, "siteButton").text, "Войти через сайт");

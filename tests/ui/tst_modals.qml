@@ -188,9 +188,15 @@ TestCase {
         verify(!add.enabled);
     }
 
-    function test_bold_lead_ins_are_escaped_rich_text() {
-        compare(Logic.boldLeadIns("**Открытый код.** Это <b>"), "<b>Открытый код.</b> Это &lt;b&gt;");
-        compare(Logic.boldLeadIns("без выделения"), "без выделения");
+    function test_bold_lead_ins_are_escaped_rich_text_data() {
+        return [
+            { tag: "markup in the text", text: "**Открытый код.** Это <b>", html: "<b>Открытый код.</b> Это &lt;b&gt;" },
+            { tag: "ampersands, escaped first", text: "**A & B** &lt; <i>", html: "<b>A &amp; B</b> &amp;lt; &lt;i&gt;" },
+            { tag: "no lead-in", text: "без выделения", html: "без выделения" },
+        ];
+    }
+    function test_bold_lead_ins_are_escaped_rich_text(data) {
+        compare(Logic.boldLeadIns(data.text), data.html);
     }
 
 }

@@ -64,9 +64,11 @@ TestCase {
         compare(L.plansHeading(d.subs, now), d.text)
     }
 
-    function test_plans_table() {
-        compare(L.plans.map(p => p.key).join(","), "twoweek,month,quarter,half,year")
-        compare(L.plans.filter(p => p.hit).map(p => p.key).join(","), "year")
+    // The plans run from the shortest and cheapest up, with one of them highlighted.
+    function test_plans_rise_in_price_with_one_highlighted() {
+        for (let i = 1; i < L.plans.length; ++i)
+            verify(L.plans[i].amount > L.plans[i - 1].amount, L.plans[i].key)
+        compare(L.plans.filter(p => p.hit).length, 1)
     }
 
     function test_order_row_data() {

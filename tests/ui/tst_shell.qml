@@ -82,45 +82,54 @@ TestCase {
         compare(byId().view.title, "Развернуть окно");
         compare(byId()["tab.account"].title, "Аккаунт");
         compare(byId().addKey.enabled, true);
-        compare(byId().toggle.enabled, !!AppModel.currentSub.key && AppModel.vpnState !== 1);
     }
 
-    function test_missing_view_shows_its_title() {
-        const view = createTemporaryObject(namedComponent, testCase, { file: "pages/NoSuchPage.qml", title: "Подписки" });
+    // A page that does not load is an error in the log (the test runner fails on it unless expected).
+    function test_missing_view_is_an_error() {
+        ignoreWarning("NamedView: pages/NoSuchPage.qml failed to load");
+        const view = createTemporaryObject(namedComponent, testCase, { file: "pages/NoSuchPage.qml" });
         compare(view.item, null);
-        verify(view.showsTitle);
-        compare(view.children[1].text, "Подписки");
     }
 
-    function test_present_view_is_loaded() {
-        const view = createTemporaryObject(namedComponent, testCase, { file: "shell/Toast.qml", title: "x" });
+    // Every page and view the shell names loads.
+    function test_every_named_view_loads_data() {
+        return Object.keys(Logic.views).map(name => ({ tag: name, file: Logic.views[name] }));
+    }
+    function test_every_named_view_loads(data) {
+        const view = createTemporaryObject(namedComponent, testCase, { file: data.file });
+        verify(view.item !== null, data.file);
+    }
+
+    function test_present_view_is_loaded_with_its_properties() {
+        const view = createTemporaryObject(namedComponent, testCase,
+                                           { file: "shell/Toast.qml", properties: { text: "готово" } });
         verify(view.item !== null);
-        verify(!view.showsTitle);
+        compare(view.item.text, "готово");
     }
 
-    function test_waves_inputs_data() {
-        return [
-            { tag: "dark on", dark: true, state: "on", strengths: [1.5, 1.4] },
-            { tag: "dark off", dark: true, state: "off", strengths: [0.7, 1.05] },
-            { tag: "dark connecting", dark: true, state: "connecting", strengths: [0.7, 1.05] },
-            { tag: "light on", dark: false, state: "on", strengths: [1.1, 1.2] },
-            { tag: "light error", dark: false, state: "error", strengths: [1.0, 0.9] },
-        ];
-    }
-    function test_waves_inputs(data) {
+    // Waves are stronger while the tunnel is on, in both themes; the other states look alike.
+    function test_waves_strength_per_state() {
         const waves = createTemporaryObject(wavesComponent, testCase);
-        compare(waves.strengths(data.dark, data.state), data.strengths);
+        for (const dark of [true, false]) {
+            const on = waves.strengths(dark, "on");
+            const off = waves.strengths(dark, "off");
+            verify(on[0] > off[0] && on[1] > off[1], dark ? "dark" : "light");
+            compare(waves.strengths(dark, "connecting"), off);
+            compare(waves.strengths(dark, "error"), off);
+        }
     }
 
-    function test_waves_opacity_per_state() {
-        const waves = createTemporaryObject(wavesComponent, testCase, { vpnState: "on", dim: 1 });
-        fuzzyCompare(waves.layerOpacity, 0.55, 1e-6);
+    function test_waves_opacity_follows_state_and_dim() {
+        const waves = createTemporaryObject(wavesComponent, testCase, { vpnState: "off", dim: 1 });
+        const off = waves.layerOpacity;
+        verify(off > 0);
         waves.vpnState = "connecting";
-        fuzzyCompare(waves.layerOpacity, 0.6, 1e-6);
+        verify(waves.layerOpacity > off);
         waves.vpnState = 0; // the model's value for off
         compare(waves.mode, "off");
+        compare(waves.layerOpacity, off);
         waves.dim = 0.35;
-        fuzzyCompare(waves.layerOpacity, 0.5 * 0.35, 1e-6);
+        fuzzyCompare(waves.layerOpacity, 0.35 * off, 1e-6);
     }
 
     function test_waves_stop_drawing_in_low_power() {

@@ -1,18 +1,13 @@
 import QtQuick
-import Tessaro
 
-// Shows the module's view in `file` (relative to the module, e.g. "vpn/VpnPage.qml"); while that
-// view does not exist or does not load, shows `title` instead, so the shell never breaks over a
-// missing page.
+// Shows the module's view in `file` (relative to the module, e.g. "vpn/VpnPage.qml"). A view that
+// fails to load is reported in the log, which fails the tests that show it; its place stays empty.
 Item {
     id: root
 
     property string file
-    property string title
     property var properties: ({})
     readonly property Item item: loader.item
-    // True while the title stands in for the view.
-    readonly property bool showsTitle: loader.status !== Loader.Ready && title !== ""
 
     Loader {
         id: loader
@@ -23,13 +18,9 @@ Item {
             for (const key in root.properties)
                 item[key] = root.properties[key];
         }
-    }
-
-    T {
-        anchors.centerIn: parent
-        visible: root.showsTitle
-        text: root.title
-        font.pixelSize: 22
-        font.weight: Font.DemiBold
+        onStatusChanged: {
+            if (status === Loader.Error)
+                console.warn("NamedView: " + root.file + " failed to load");
+        }
     }
 }

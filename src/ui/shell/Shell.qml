@@ -46,7 +46,6 @@ Item {
                 Component.onCompleted: wanted = current
                 visible: current
                 file: wanted ? Logic.views[modelData] : ""
-                title: Logic.titles[modelData]
             }
         }
 

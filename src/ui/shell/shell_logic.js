@@ -22,10 +22,6 @@ var views = {
     modals: "modals/ModalsModifier.qml",
 };
 
-// The title a page shows while its view is not there.
-var titles = { vpn: "Подключение", subs: "Подписки", telegram: "Telegram", settings: "Настройки",
-               account: "Аккаунт" };
-
 // The mini view's status line.
 function miniStatus(state, hasSub) {
     switch (Vpn.displayedState(state, hasSub)) {
