@@ -14,7 +14,8 @@ constexpr int kTraySizes[] = {16, 22, 24, 32, 48, 64};
 } // namespace
 
 QString trayStatusLine(State state, bool internetBlocked) {
-    if (internetBlocked && state == State::error) return QStringLiteral("○ Интернет заблокирован — VPN не работает");
+    if (internetBlocked && state == State::error)
+        return QStringLiteral("○ Интернет заблокирован — VPN не работает");
     switch (state) {
     case State::connecting:
         return QStringLiteral("Подключаемся…");
@@ -80,7 +81,8 @@ void Tray::refresh() {
     const bool blocked = model_.internetBlocked();
     status_->setText(trayStatusLine(state, blocked));
     // While the guard blocks without a tunnel, the one way out is switching the VPN off.
-    toggle_->setText(state == State::on || blocked ? QStringLiteral("Отключить VPN") : QStringLiteral("Подключить VPN"));
+    toggle_->setText(state == State::on || blocked ? QStringLiteral("Отключить VPN")
+                                                   : QStringLiteral("Подключить VPN"));
     toggle_->setEnabled(state != State::connecting && model_.currentSub().has_value());
     servers_.setEnabled(!model_.servers().isEmpty() && state != State::connecting);
     telegram_->setChecked(model_.tgOn());

@@ -360,8 +360,8 @@ private:
     QCoro::Task<> checkExit();
     QCoro::Task<> stopService();
     QCoro::Task<HelperResult> stopCores();
-    QCoro::Task<std::optional<ConnectError>> startTunnel(QString source, ServerPtr &chosen, QStringList &steps,
-                                                         QElapsedTimer &t0);
+    QCoro::Task<std::optional<ConnectError>> startTunnel(QString source, ServerPtr &chosen,
+                                                         QStringList &steps, QElapsedTimer &t0);
     QCoro::Task<> pingAfterConnect();
 
     // account
@@ -454,7 +454,8 @@ private:
 public:
     // "Блокировать интернет без VPN": after the service gives up on the tunnel, its firewall guard
     // keeps the internet closed until the user switches the VPN off. Stored; off by default.
-    Q_PROPERTY(bool blockWithoutVpn READ blockWithoutVpn WRITE setBlockWithoutVpn NOTIFY blockWithoutVpnChanged)
+    Q_PROPERTY(
+        bool blockWithoutVpn READ blockWithoutVpn WRITE setBlockWithoutVpn NOTIFY blockWithoutVpnChanged)
     // The guard blocks the internet while no tunnel runs: the power button then switches off.
     Q_PROPERTY(bool internetBlocked READ internetBlocked NOTIFY internetBlockedChanged)
     bool blockWithoutVpn() const { return blockWithoutVpn_; }

@@ -7,8 +7,8 @@
 // modal-<kind> (each sheet and alert of the Modal enum); admin (the password-dialog announcement);
 // vpn-on-low-power and vpn-on-animated (connected, without and with the animated background);
 // blocked, blockedsettings (the tunnel gave up and "Блокировать интернет без VPN" keeps the internet
-// closed; the VPN page and the settings page); servers-<count> (the server list open with that many servers, for the benchmarks); light, lighton,
-// lightsubs, bothlight, and light-<any scene> for the light theme.
+// closed; the VPN page and the settings page); servers-<count> (the server list open with that many servers,
+// for the benchmarks); light, lighton, lightsubs, bothlight, and light-<any scene> for the light theme.
 
 #include "app_model.h"
 
@@ -110,7 +110,8 @@ void AppModel::demo(const QString &requested) {
     const int tab = QMetaEnum::fromType<Tab>().keyToValue(scene.toLatin1().constData(), &ok);
     setTab(ok ? Tab(tab) : Tab::vpn);
     if (scene == QLatin1String("lightsubs") || scene == QLatin1String("bothsubs")) setTab(Tab::subs);
-    if (scene == QLatin1String("lowsettings") || scene == QLatin1String("blockedsettings")) setTab(Tab::settings);
+    if (scene == QLatin1String("lowsettings") || scene == QLatin1String("blockedsettings"))
+        setTab(Tab::settings);
     if (scene == QLatin1String("sheet") || manyServers) setSheetOpen(true);
 
     if (scene == QLatin1String("lighton") || scene == QLatin1String("on") ||

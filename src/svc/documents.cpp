@@ -70,7 +70,8 @@ void adjustSingbox(Json &doc, std::string_view controller) {
     // A name of ours, so the firewall guard can let exactly this device through.
     if (auto inbounds = doc.find("inbounds"); inbounds != doc.end() && inbounds->is_array()) {
         for (Json &inbound : *inbounds) {
-            if (inbound.is_object() && inbound.value("type", Json()) == "tun") inbound["interface_name"] = tunInterface;
+            if (inbound.is_object() && inbound.value("type", Json()) == "tun")
+                inbound["interface_name"] = tunInterface;
         }
     }
     auto route = doc.find("route");

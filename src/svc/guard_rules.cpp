@@ -75,7 +75,8 @@ std::string guardScript(const GuardRules &rules) {
     out += "\t\tmeta skuid " + std::to_string(rules.coreUid) + " accept\n";
     appendCommonTail(out);
     if (probes)
-        out += "\t\tmeta skuid " + std::to_string(*rules.ownerUid) + " ip daddr . tcp dport @probe_targets accept\n";
+        out += "\t\tmeta skuid " + std::to_string(*rules.ownerUid) +
+               " ip daddr . tcp dport @probe_targets accept\n";
     out += std::string("\t\t") + refuse + "\n\t}\n";
     out += "\tchain forward {\n\t\ttype filter hook forward priority filter; policy accept;\n";
     out += "\t\toifname " + tun + " accept\n";

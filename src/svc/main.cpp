@@ -6,8 +6,8 @@
 #include "recovery.h"
 
 #include <csignal>
-#include <sys/resource.h>
 #include <pthread.h>
+#include <sys/resource.h>
 
 namespace {
 

@@ -49,7 +49,8 @@ std::string dispatch(const Json &request, Commands &commands) {
     namespace command = protocol::command;
     if (name == command::ping) return line({{"ok", true}, {"version", TESSARO_SVC_VERSION}});
     if (name == command::start) {
-        if (auto error = commands.start(textOr(request, "xray"), textOr(request, "singbox"), guardRequest(request)))
+        if (auto error =
+                commands.start(textOr(request, "xray"), textOr(request, "singbox"), guardRequest(request)))
             return errorReply(error->text, error->detail);
         return line({{"ok", true}});
     }

@@ -1,9 +1,9 @@
 #include "supervision.h"
 
 #include "core_account.h"
-#include "guard.h"
 #include "document_rules.h"
 #include "documents.h"
+#include "guard.h"
 #include "port_owner.h"
 #include "probe.h"
 #include "random_token.h"
@@ -223,7 +223,8 @@ void giveUp(ServiceState &state) {
 
 // Raises the guard for the cores of `account`. Without it the tunnel still starts (the guard is
 // a safety net), unless the user asked for strict blocking.
-std::optional<SvcError> raiseGuard(ServiceState &state, const CoreAccount &account, const GuardRequest &request) {
+std::optional<SvcError> raiseGuard(ServiceState &state, const CoreAccount &account,
+                                   const GuardRequest &request) {
     const GuardRules rules{tunInterface, account.uid, state.settings.ownerUid, request.probeTargets};
     auto error = state.guard.raise(rules, request.strict);
     if (error && request.strict) return error;

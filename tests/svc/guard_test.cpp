@@ -95,7 +95,8 @@ int count(const std::string &text, const std::string &what) {
             char buffer[512];
             sockaddr_in from{};
             socklen_t len = sizeof from;
-            const ssize_t n = ::recvfrom(dns, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr *>(&from), &len);
+            const ssize_t n =
+                ::recvfrom(dns, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr *>(&from), &len);
             if (n > 0) ::sendto(dns, buffer, n, 0, reinterpret_cast<sockaddr *>(&from), len);
         }
     }
@@ -124,7 +125,8 @@ public:
         }
         char byte = 0;
         EXPECT_EQ(::read(ready[0], &byte, 1), 1);
-        const std::string setup = "ip link add veth0 type veth peer name veth1 netns " + std::to_string(pid_) +
+        const std::string setup = "ip link add veth0 type veth peer name veth1 netns " +
+                                  std::to_string(pid_) +
                                   " && ip link set veth0 up && ip addr add 192.168.77.2/24 dev veth0" +
                                   " && ip route add default via " + lanRouter +
                                   " && ip -6 addr add 2001:db8:77::2/64 dev veth0 nodad";
@@ -132,7 +134,8 @@ public:
         (void)!::write(moved[1], &byte, 1);
         for (int fd : {ready[0], ready[1], moved[0], moved[1]})
             ::close(fd);
-        EXPECT_TRUE(waitUntil([] { return reaches(0, internetHost, 80); }, 10s)) << "the test internet is not up";
+        EXPECT_TRUE(waitUntil([] { return reaches(0, internetHost, 80); }, 10s))
+            << "the test internet is not up";
     }
     ~Internet() {
         ::kill(pid_, SIGKILL);
@@ -278,7 +281,7 @@ TEST(Guard, AFailedStartLowersItAndMissingNftablesOnlyMattersWhenStrict) {
         const char *what;
         std::map<std::string, std::string> env;
         bool strict;
-        Json error;      // null: the start succeeds
+        Json error; // null: the start succeeds
         const char *mode;
     };
     const Case cases[] = {
@@ -303,9 +306,10 @@ TEST(Guard, AFailedStartLowersItAndMissingNftablesOnlyMattersWhenStrict) {
 
 TEST(Guard, ALeftoverTableIsReplacedNotDoubledAndOtherTablesAreLeftAlone) {
     Internet internet;
-    ASSERT_EQ(sh("nft add table ip other && nft add chain ip other keep '{ type filter hook output priority 10; }'"
-                 " && nft add rule ip other keep counter"),
-              0);
+    ASSERT_EQ(
+        sh("nft add table ip other && nft add chain ip other keep '{ type filter hook output priority 10; }'"
+           " && nft add rule ip other keep counter"),
+        0);
     const std::string other = output("nft list table ip other | grep -v packets");
     {
         ServiceRun killed(guardedService());
