@@ -10,6 +10,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -41,8 +42,17 @@ inline constexpr const char *kRemovePrompt = "Tessaro удаляет помощ�
 Expected<QJsonObject, HelperError> call(const QJsonObject &request, int timeoutSeconds);
 // Succeeds when the service answers "ping" with the version this build carries.
 HelperResult check();
+// What a start asks of the service's firewall guard: keep blocking after the service gives up
+// ("Блокировать интернет без VPN"), and the servers ("ip:port") the latency probes may reach.
+struct GuardOptions {
+    bool strict = false;
+    QStringList probeTargets;
+};
 // Hands both core documents to the service (as JSON texts) and waits for the start outcome.
-HelperResult start(const QJsonObject &xray, const QJsonObject &singbox);
+HelperResult start(const QJsonObject &xray, const QJsonObject &singbox, const GuardOptions &guard = {});
+// The firewall guard's mode from "status" (protocol::guard: off, tunnel, strict, unavailable);
+// absent when the service does not answer.
+std::optional<QString> guardMode();
 // The tunnel's byte totals as the service reads them from sing-box.
 struct TrafficTotals {
     double down = 0;

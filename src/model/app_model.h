@@ -365,8 +365,8 @@ private:
     QCoro::Task<> checkExit();
     QCoro::Task<> stopService();
     QCoro::Task<HelperResult> stopCores();
-    QCoro::Task<std::optional<ConnectError>> startTunnel(QString source, ServerPtr &chosen, QStringList &steps,
-                                                         QElapsedTimer &t0);
+    QCoro::Task<std::optional<ConnectError>> startTunnel(QString source, ServerPtr &chosen,
+                                                         QStringList &steps, QElapsedTimer &t0);
     QCoro::Task<> pingAfterConnect();
 
     // account
@@ -455,6 +455,33 @@ signals:
 
 private:
     QString adminPrompt_;
+
+    // ---- the service's firewall guard ----
+public:
+    // "Блокировать интернет без VPN": after the service gives up on the tunnel, its firewall guard
+    // keeps the internet closed until the user switches the VPN off. Stored; off by default.
+    Q_PROPERTY(
+        bool blockWithoutVpn READ blockWithoutVpn WRITE setBlockWithoutVpn NOTIFY blockWithoutVpnChanged)
+    // The guard blocks the internet while no tunnel runs: the power button then switches off.
+    Q_PROPERTY(bool internetBlocked READ internetBlocked NOTIFY internetBlockedChanged)
+    bool blockWithoutVpn() const { return blockWithoutVpn_; }
+    void setBlockWithoutVpn(bool on);
+    bool internetBlocked() const { return internetBlocked_; }
+
+signals:
+    void blockWithoutVpnChanged();
+    void internetBlockedChanged();
+
+private:
+    void setInternetBlocked(bool on);
+    // Writes the guard's mode after a start to the connection log.
+    QCoro::Task<> logGuardMode();
+    // The exit watch found the tunnel gone: the guard stays only in a strict run.
+    void tunnelGaveUp();
+
+    bool blockWithoutVpn_ = false;
+    bool strictRun_ = false; // the running tunnel was started with blockWithoutVpn
+    bool internetBlocked_ = false;
 };
 
 } // namespace tessaro

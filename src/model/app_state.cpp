@@ -85,6 +85,7 @@ AppModel::AppModel(Options options, QObject *parent)
     settings_ = Settings::load(store_);
     lastSettingsPull_ = distantPast();
     lowPower_ = storedBool(keys::lowPower);
+    blockWithoutVpn_ = storedBool(keys::blockWithoutVpn);
     theme_ = store_.string(QString::fromLatin1(keys::theme)) == QLatin1String("light") ? ThemeChoice::light
                                                                                        : ThemeChoice::dark;
     tg_ = std::make_unique<TgProxy>();

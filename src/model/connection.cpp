@@ -119,7 +119,7 @@ QString errorText(const ConnectError &error) {
 QCoro::Task<> AppModel::toggle() {
     if (vpnState_ == VpnState::connecting) co_return;
     noteToggle();
-    if (vpnState_ == VpnState::on)
+    if (vpnState_ == VpnState::on || internetBlocked_)
         co_await disconnect();
     else
         co_await connect();
@@ -150,6 +150,7 @@ QCoro::Task<> AppModel::connect() {
         co_return;
     }
     setVpnState(VpnState::connecting);
+    setInternetBlocked(false); // a start replaces the guard, a failed one removes it
     assign(vpnError_, QString(), &AppModel::vpnErrorChanged);
     assign(vpnErrorCode_, QString(), &AppModel::vpnErrorCodeChanged);
     QElapsedTimer t0;
@@ -177,6 +178,7 @@ QCoro::Task<> AppModel::connect() {
     steps << step(QStringLiteral("служба"), t0);
     connectLog(QStringLiteral("OK ") + server->name + QStringLiteral(": ") +
                steps.join(QStringLiteral(", ")));
+    co_await logGuardMode();
     setVpnState(VpnState::on);
     assign(connectedAt_, clock_.now(), &AppModel::connectedAtChanged);
     startTraffic();
@@ -204,6 +206,8 @@ QCoro::Task<std::optional<ConnectError>> AppModel::startTunnel(QString source, S
     if (!server) co_return ConnectError(SubError::empty());
     chosen = server;
 
+    // Resolved meanwhile: the servers the probes may still reach past the firewall guard.
+    QFuture<QStringList> probing = QtConcurrent::run(&probeTargets, servers_);
     QFuture<QStringList> othersRun = QtConcurrent::run(&AppModel::otherVPNs);
     const QStringList others = co_await othersRun;
     if (!others.isEmpty())
@@ -240,8 +244,11 @@ QCoro::Task<std::optional<ConnectError>> AppModel::startTunnel(QString source, S
         const HelperResult installed = co_await installRun;
         if (!installed) co_return ConnectError(installed.error());
     }
+    const QStringList probes = co_await probing;
+    const Helper::GuardOptions guard{blockWithoutVpn_, probes};
+    strictRun_ = guard.strict;
     steps << step(QStringLiteral("подготовка"), t0);
-    QFuture<HelperResult> startRun = QtConcurrent::run(&Helper::start, xray, singbox);
+    QFuture<HelperResult> startRun = QtConcurrent::run(&Helper::start, xray, singbox, guard);
     const HelperResult started = co_await startRun;
     if (!started) co_return ConnectError(started.error());
     co_return std::nullopt;
@@ -260,6 +267,8 @@ QCoro::Task<> AppModel::disconnect() {
     // tunnel may still run, and the state says what went wrong.
     if (stopped || stopped.error().code == QLatin1String(Helper::kServiceMissing)) {
         setVpnState(VpnState::off);
+        if (internetBlocked_) connectLog(QStringLiteral("защита снята: VPN выключен"));
+        setInternetBlocked(false);
         co_return;
     }
     setVpnState(VpnState::error);
@@ -335,6 +344,7 @@ QCoro::Task<> AppModel::checkExit() {
     stopTraffic();
     delete exitTimer_.data();
     setVpnState(VpnState::error);
+    tunnelGaveUp();
     const QJsonValue core = report->value(QLatin1String("core"));
     const QStringList lines = report->value(QLatin1String("log")).toString().split(u'\n', Qt::SkipEmptyParts);
     const QString last = lines.isEmpty() ? QString() : lines.last();

@@ -6,9 +6,10 @@
 // bothlocal, bothsubs (an account and a local subscription); low, lowsettings (low-power mode);
 // modal-<kind> (each sheet and alert of the Modal enum); admin (the password-dialog announcement);
 // vpn-on-low-power and vpn-on-animated (connected, without and with the animated background);
-// servers-<count> (the server list open with that many servers, for the benchmarks); mixed (a local
-// subscription with its traffic and expiry, servers of every protocol, one skipped); light, lighton,
-// lightsubs, bothlight, and light-<any scene> for the light theme.
+// blocked, blockedsettings (the tunnel gave up and "Блокировать интернет без VPN" keeps the internet
+// closed; the VPN page and the settings page); servers-<count> (the server list open with that many
+// servers, for the benchmarks); mixed (a local subscription with its traffic and expiry, servers of every
+// protocol, one skipped); light, lighton, lightsubs, bothlight, and light-<any scene> for the light theme.
 
 #include "app_model.h"
 
@@ -144,7 +145,8 @@ void AppModel::demo(const QString &requested) {
     const int tab = QMetaEnum::fromType<Tab>().keyToValue(scene.toLatin1().constData(), &ok);
     setTab(ok ? Tab(tab) : Tab::vpn);
     if (scene == QLatin1String("lightsubs") || scene == QLatin1String("bothsubs")) setTab(Tab::subs);
-    if (scene == QLatin1String("lowsettings")) setTab(Tab::settings);
+    if (scene == QLatin1String("lowsettings") || scene == QLatin1String("blockedsettings"))
+        setTab(Tab::settings);
     if (scene == QLatin1String("sheet") || manyServers || mixed) setSheetOpen(true);
 
     if (scene == QLatin1String("lighton") || scene == QLatin1String("on") ||
@@ -163,6 +165,12 @@ void AppModel::demo(const QString &requested) {
         setVpnState(VpnState::error);
         assign(vpnError_, errorText(error), &AppModel::vpnErrorChanged);
         assign(vpnErrorCode_, error.code, &AppModel::vpnErrorCodeChanged);
+    }
+    if (scene.startsWith(QLatin1String("blocked"))) {
+        setVpnState(VpnState::error);
+        assign(vpnError_, QStringLiteral("VPN остановился (sing-box). "), &AppModel::vpnErrorChanged);
+        setBlockWithoutVpn(true);
+        setInternetBlocked(true);
     }
     if (scene == QLatin1String("admin"))
         assign(adminPrompt_, QString::fromUtf8(Helper::kInstallPrompt), &AppModel::adminPromptChanged);

@@ -3,6 +3,7 @@
 #include "core_account.h"
 #include "document_rules.h"
 #include "documents.h"
+#include "guard.h"
 #include "port_owner.h"
 #include "probe.h"
 #include "random_token.h"
@@ -220,18 +221,23 @@ void giveUp(ServiceState &state) {
     stopAllCores(state);
 }
 
-} // namespace
+// Raises the guard for the cores of `account`. Without it the tunnel still starts (the guard is
+// a safety net), unless the user asked for strict blocking.
+std::optional<SvcError> raiseGuard(ServiceState &state, const CoreAccount &account,
+                                   const GuardRequest &request) {
+    const GuardRules rules{tunInterface, account.uid, state.settings.ownerUid, request.probeTargets};
+    auto error = state.guard.raise(rules, request.strict);
+    if (error && request.strict) return error;
+    return std::nullopt;
+}
 
-std::optional<SvcError> startProcedure(ServiceState &state, const std::string &xray,
-                                       const std::string &singbox) {
-    giveUp(state);
-    state.exitReport.reset();
-    killStrayCores();
-
+std::optional<SvcError> startRun(ServiceState &state, const std::string &xray, const std::string &singbox,
+                                 const GuardRequest &guard) {
     const auto account = lookupCoreAccount(state.settings.coreUser);
     if (!account) return SvcError{errors::noCoreUser, state.settings.coreUser};
     CoreConfig config;
     if (auto error = writeDocuments(xray, singbox, *account, config)) return error;
+    if (auto error = raiseGuard(state, *account, guard)) return error;
 
     state.config = std::move(config);
     ++state.generation;
@@ -252,6 +258,20 @@ std::optional<SvcError> startProcedure(ServiceState &state, const std::string &x
         return error;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<SvcError> startProcedure(ServiceState &state, const std::string &xray,
+                                       const std::string &singbox, const GuardRequest &guard) {
+    // The guard of an earlier run stays up until this one replaces it: no gap between them.
+    giveUp(state);
+    state.exitReport.reset();
+    killStrayCores();
+
+    auto error = startRun(state, xray, singbox, guard);
+    if (error) state.guard.lower();
+    return error;
 }
 
 std::optional<SvcError> startCores(ServiceState &state) {

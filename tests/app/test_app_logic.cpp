@@ -110,6 +110,9 @@ TEST(TrayIcon, TextsAndPicturePerState) {
     EXPECT_EQ(trayStatusLine(State::on), QStringLiteral("● Подключено"));
     EXPECT_EQ(trayStatusLine(State::off), QStringLiteral("○ Не подключено"));
     EXPECT_EQ(trayStatusLine(State::error), QStringLiteral("○ Не подключено"));
+    EXPECT_EQ(trayStatusLine(State::error, true),
+              QStringLiteral("○ Интернет заблокирован — VPN не работает"));
+    EXPECT_EQ(trayStatusLine(State::connecting, true), QStringLiteral("Подключаемся…"));
     EXPECT_EQ(trayDescription(State::on), QStringLiteral("Tessaro: подключено"));
     EXPECT_EQ(trayDescription(State::connecting), QStringLiteral("Tessaro: подключаемся"));
     EXPECT_EQ(trayDescription(State::error), QStringLiteral("Tessaro: выключено"));

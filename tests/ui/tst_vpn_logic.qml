@@ -56,10 +56,14 @@ TestCase {
               title: "Нет подписки", line: "Войдите в аккаунт или добавьте подписку по ключу" },
             { tag: "error", state: "error", sub: true, signed: true,
               title: "Не подключено", line: "Помощник не отвечает" },
+            { tag: "blocked after a give-up", state: "error", sub: true, signed: true, blocked: true,
+              title: "Не подключено", line: "Интернет заблокирован — VPN не работает" },
+            { tag: "blocked flag while connecting", state: "connecting", sub: true, signed: true, blocked: true,
+              title: "Подключаемся…", line: "Получаем подписку и запускаем VPN" },
         ]
     }
     function test_status(d) {
-        const s = L.status(d.state, d.sub, d.signed, "Помощник не отвечает", "00:12:05")
+        const s = L.status(d.state, d.sub, d.signed, "Помощник не отвечает", "00:12:05", !!d.blocked)
         compare(s.title, d.title)
         compare(s.line, d.line)
     }

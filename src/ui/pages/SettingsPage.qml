@@ -84,6 +84,17 @@ Item {
                     color: Theme.Pal.blue
                 }
             }
+            FormRow {
+                id: blockRow
+                title: "Блокировать интернет без VPN"
+                detail: "Если VPN перестанет работать, интернет будет закрыт, пока вы не выключите VPN."
+                PCSwitch {
+                    anchors.verticalCenter: parent.verticalCenter
+                    title: blockRow.title
+                    checked: AppModel.blockWithoutVpn
+                    onToggled: AppModel.blockWithoutVpn = checked
+                }
+            }
         }
 
         FormSection {

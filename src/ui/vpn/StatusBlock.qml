@@ -23,7 +23,8 @@ Column {
     }
 
     readonly property var status: Vpn.status(dialState, hasSub, !!AppModel.me.login, AppModel.vpnError,
-                                             dialState === "on" ? (tick, Fmt.clockText(AppModel.connectedAt)) : "")
+                                             dialState === "on" ? (tick, Fmt.clockText(AppModel.connectedAt)) : "",
+                                             AppModel.internetBlocked)
 
     spacing: 6
 

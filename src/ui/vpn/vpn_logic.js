@@ -22,8 +22,14 @@ function offersHelper(code) {
     return helperCodes.indexOf(code) >= 0;
 }
 
-// Title and line of the status block. `state` is the displayed state.
-function status(state, hasSub, signedIn, vpnError, clock) {
+// What the status line and the tray say while the firewall guard blocks without a tunnel.
+var blockedLine = "Интернет заблокирован — VPN не работает"
+
+// Title and line of the status block. `state` is the displayed state; `blocked`: the internet is
+// closed until the VPN is switched off.
+function status(state, hasSub, signedIn, vpnError, clock, blocked) {
+    if (blocked && state === "error")
+        return { title: "Не подключено", line: blockedLine };
     switch (state) {
     case "on":
         return { title: "Подключено", line: clock };
