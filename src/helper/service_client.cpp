@@ -139,4 +139,11 @@ std::optional<QJsonObject> takeExit() {
     return report.toObject();
 }
 
+bool reinstallCures(const QString &code) {
+    for (const char *curable : {kServiceMissing, kServiceTimeout, kServiceBadReply, kServiceOutdated, kCancelled,
+                                kInstallFailed})
+        if (code == QLatin1String(curable)) return true;
+    return false;
+}
+
 } // namespace tessaro::Helper

@@ -64,7 +64,7 @@ HelperResult install() {
     // beside this copy's own as links, which the script's cp follows.
     const CoreSources sources = findCoreSources();
     if (!sources.missing.isEmpty())
-        return unexpected(HelperError{kInstallFailed, missingCoresText(sources.missing)});
+        return unexpected(coresMissing(sources.missing));
     for (const QString &line : systemSourceLines(sources))
         qInfo().noquote() << line;
     const ScratchFolder staged{paths::makePrivateTempDir()};

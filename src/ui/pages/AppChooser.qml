@@ -11,7 +11,7 @@ Popup {
 
     signal chosen(var executables)
 
-    property var apps: []
+    readonly property var apps: Actions.installedApps
     property var picked: ({})
     property string filter: ""
 
@@ -23,7 +23,6 @@ Popup {
     anchors.centerIn: Overlay.overlay
 
     onAboutToShow: {
-        apps = Actions.installedApps()
         picked = {}
         filter = ""
         search.text = ""

@@ -14,14 +14,6 @@ function modeText(excluded, word) {
     return "Весь компьютер · " + excluded + " " + word + " без VPN";
 }
 
-// Error codes a reinstalled helper can cure.
-var helperCodes = ["service_missing", "service_timeout", "service_bad_reply", "service_outdated",
-                   "cancelled", "install_failed"];
-
-function offersHelper(code) {
-    return helperCodes.indexOf(code) >= 0;
-}
-
 // Title and line of the status block. `state` is the displayed state.
 function status(state, hasSub, signedIn, vpnError, clock) {
     switch (state) {
@@ -39,7 +31,8 @@ function status(state, hasSub, signedIn, vpnError, clock) {
                             : "Войдите в аккаунт или добавьте подписку по ключу" };
 }
 
-function expired(sub, nowMs) {
+// Whether a subscription's end has come (one without an end never expires).
+function isExpired(sub, nowMs) {
     return sub.expiresAt !== undefined && sub.expiresAt !== null && sub.expiresAt <= nowMs;
 }
 
@@ -47,7 +40,7 @@ function expired(sub, nowMs) {
 function noSub(subs, nowMs) {
     var anyExpired = false, anyBlocked = false;
     for (var i = 0; i < subs.length; ++i) {
-        if (expired(subs[i], nowMs))
+        if (isExpired(subs[i], nowMs))
             anyExpired = true;
         if (subs[i].blocked)
             anyBlocked = true;
