@@ -31,6 +31,7 @@ Item {
 
         T {
             id: body
+            objectName: "coresHelpText"
             width: scroller.availableWidth
             wrapMode: Text.WordWrap
             lineHeight: 1.12
