@@ -2,7 +2,6 @@
 
 #include "links.h"
 
-
 namespace tessaro {
 
 using State = AppModel::VpnState;

@@ -132,7 +132,8 @@ QString parseCoreVersion(const QString &output) {
 }
 
 QList<CoreInfo> coreInfo(const CoreSources &sources) {
-    const std::pair<const char *, const char *> cores[] = {{"bin/xray", "Xray"}, {"bin/sing-box", "sing-box"}};
+    const std::pair<const char *, const char *> cores[] = {{"bin/xray", "Xray"},
+                                                           {"bin/sing-box", "sing-box"}};
     QList<CoreInfo> infos;
     for (const auto &[file, title] : cores) {
         CoreInfo info{QString::fromLatin1(title), {}, false, false, {}};

@@ -140,8 +140,8 @@ std::optional<QJsonObject> takeExit() {
 }
 
 bool reinstallCures(const QString &code) {
-    for (const char *curable : {kServiceMissing, kServiceTimeout, kServiceBadReply, kServiceOutdated, kCancelled,
-                                kInstallFailed})
+    for (const char *curable :
+         {kServiceMissing, kServiceTimeout, kServiceBadReply, kServiceOutdated, kCancelled, kInstallFailed})
         if (code == QLatin1String(curable)) return true;
     return false;
 }

@@ -117,10 +117,11 @@ TEST(QmlSurface, PropertiesEnumsAndPlainActions) {
 TEST(QmlSurface, EnumNumbersTheViewsUseFollowTheModel) {
     QmlRun run("vpn");
     QQmlComponent component(&run.engine);
-    component.setData("import QtQml\nimport \"qrc:/qt/qml/Tessaro/vpn/model_values.js\" as M\nQtObject {\n"
-                      "property var states: M.vpnStates\n property var tabs: M.tabs\n property var views: M.views\n"
-                      "property var themes: M.themes\n property var modals: M.modals\n}",
-                      QUrl("qrc:/values.qml"));
+    component.setData(
+        "import QtQml\nimport \"qrc:/qt/qml/Tessaro/vpn/model_values.js\" as M\nQtObject {\n"
+        "property var states: M.vpnStates\n property var tabs: M.tabs\n property var views: M.views\n"
+        "property var themes: M.themes\n property var modals: M.modals\n}",
+        QUrl("qrc:/values.qml"));
     std::unique_ptr<QObject> object(component.create());
     ASSERT_TRUE(object) << component.errorString().toStdString();
     const auto values = [&](const char *name) {

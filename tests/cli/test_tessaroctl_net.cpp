@@ -123,7 +123,8 @@ TEST_F(TessaroctlNet, UpdateCheck) {
     site.on("GET", "/app/latest-linux.json", text(200, "<html>busy</html>"));
     const auto failed = tessaroctl({"update", "--check"});
     EXPECT_EQ(failed.out, QString());
-    EXPECT_TRUE(failed.err.startsWith(QStringLiteral("Не удалось проверить обновления"))) << failed.err.toStdString();
+    EXPECT_TRUE(failed.err.startsWith(QStringLiteral("Не удалось проверить обновления")))
+        << failed.err.toStdString();
     EXPECT_EQ(failed.code, 3);
 }
 

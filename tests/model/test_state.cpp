@@ -4,8 +4,8 @@
 
 #include "model_env.h"
 
-#include "fixtures/held_resolver.h"
 #include "core/subscription.h"
+#include "fixtures/held_resolver.h"
 #include "helper/helper.h"
 #include "model/local_sub.h"
 #include "platform/paths.h"
@@ -15,10 +15,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
-#include <QTcpServer>
-#include <QThreadPool>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QThreadPool>
 
 using namespace tessaro;
 using namespace tessaro::testing;
@@ -193,7 +193,8 @@ TEST(State, DemonstrationTouchesNoFileNetworkOrSystem) {
         SCOPED_TRACE(scene);
         MemoryStore store;
         // A stored token is not used by a demonstration run.
-        ModelRun model(store, QStringLiteral("tok"), 1000.0, {"tessaro", "--demo", QString::fromLatin1(scene)});
+        ModelRun model(store, QStringLiteral("tok"), 1000.0,
+                       {"tessaro", "--demo", QString::fromLatin1(scene)});
         model->bootstrap();
         const ServerList samples = model->servers();
         ASSERT_FALSE(samples.isEmpty());
@@ -512,7 +513,8 @@ TEST(SplitTunnel, RunningProgramsOffered) {
         QFile::copy(QStringLiteral("/bin/sleep"), exe);
         QFile entry(root + "/data/applications/" + name + ".desktop");
         entry.open(QIODevice::WriteOnly);
-        entry.write(("[Desktop Entry]\nType=Application\nName=The " + name + "\nExec=" + exe + " %U\n").toUtf8());
+        entry.write(
+            ("[Desktop Entry]\nType=Application\nName=The " + name + "\nExec=" + exe + " %U\n").toUtf8());
         entry.close();
         programs.push_back(std::make_unique<QProcess>());
         programs.back()->start(exe, {"30"});
@@ -660,8 +662,8 @@ TEST(Administrator, MissingCoresAreNamedBeforeAnyPassword) {
     MemoryStore store;
     LocalSub::save(store, {LocalSub{"l", "Local", QStringLiteral("links:") + vlessLinks(1), 1}});
     ModelRun model(store);
-    const QString text = QStringLiteral(
-        "Не найдены файлы VPN: xray, sing-box — Tessaro искал их в своей папке и в PATH.");
+    const QString text =
+        QStringLiteral("Не найдены файлы VPN: xray, sing-box — Tessaro искал их в своей папке и в PATH.");
 
     run(model->connect());
     EXPECT_EQ(model->vpnState(), AppModel::VpnState::error);
@@ -712,9 +714,9 @@ TEST(Lifetime, TasksSuspendedWhenTheModelGoesNeverResumeIntoIt) {
 
 TEST(Connection, ReinstallOfferedOnlyWhereItCures) {
     const std::pair<const char *, bool> cases[] = {
-        {"service_missing", true}, {"service_timeout", true}, {"service_bad_reply", true},
-        {"service_outdated", true}, {"cancelled", true},      {"install_failed", true},
-        {"cores_missing", false},  {"xray_not_started", false}, {"", false},
+        {"service_missing", true},  {"service_timeout", true},   {"service_bad_reply", true},
+        {"service_outdated", true}, {"cancelled", true},         {"install_failed", true},
+        {"cores_missing", false},   {"xray_not_started", false}, {"", false},
     };
     for (const auto &[code, cures] : cases)
         EXPECT_EQ(Helper::reinstallCures(QString::fromLatin1(code)), cures) << code;

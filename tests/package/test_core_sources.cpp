@@ -161,10 +161,12 @@ TEST(MissingCores, OneSentenceNamesTheFilesAndWhereTheyWereLookedFor) {
     const std::pair<QStringList, QString> cases[] = {
         {{"xray", "sing-box"},
          QStringLiteral("Не найдены файлы VPN: xray, sing-box — Tessaro искал их в своей папке и в PATH.")},
-        {{"geosite.dat"}, QStringLiteral("Не найдены файлы VPN: geosite.dat — Tessaro искал их в своей папке и в "
-                                         "папках данных Xray.")},
-        {{"sing-box", "geoip.dat"}, QStringLiteral("Не найдены файлы VPN: sing-box, geoip.dat — Tessaro искал их в "
-                                                   "своей папке, в PATH и в папках данных Xray.")},
+        {{"geosite.dat"},
+         QStringLiteral("Не найдены файлы VPN: geosite.dat — Tessaro искал их в своей папке и в "
+                        "папках данных Xray.")},
+        {{"sing-box", "geoip.dat"},
+         QStringLiteral("Не найдены файлы VPN: sing-box, geoip.dat — Tessaro искал их в "
+                        "своей папке, в PATH и в папках данных Xray.")},
     };
     for (const auto &[missing, text] : cases)
         EXPECT_EQ(missingCoresText(missing), text);
@@ -172,9 +174,11 @@ TEST(MissingCores, OneSentenceNamesTheFilesAndWhereTheyWereLookedFor) {
 
 TEST_F(CoreSourcesTest, VersionsAskedOfTheFoundCores) {
     // Each stand-in prints what its real counterpart prints for "version".
-    writeFile(at("R/bin/xray"), "#!/bin/sh\necho 'Xray 26.3.27 (Xray, Penetrates Everything.) 3fa (go1.25 linux/amd64)'\n",
+    writeFile(at("R/bin/xray"),
+              "#!/bin/sh\necho 'Xray 26.3.27 (Xray, Penetrates Everything.) 3fa (go1.25 linux/amd64)'\n",
               true);
-    writeFile(at("sys/sing-box"), "#!/bin/sh\necho 'sing-box version 1.14.2'\necho 'Environment: go1.25'\n", true);
+    writeFile(at("sys/sing-box"), "#!/bin/sh\necho 'sing-box version 1.14.2'\necho 'Environment: go1.25'\n",
+              true);
     const auto infos = coreInfo(findCoreSources(at("R"), at("sys"), {}));
     ASSERT_EQ(infos.size(), 2);
     EXPECT_EQ(infos[0], (CoreInfo{"Xray", "26.3.27", true, false, at("R/bin/xray")}));
@@ -184,10 +188,12 @@ TEST_F(CoreSourcesTest, VersionsAskedOfTheFoundCores) {
 
     const auto none = coreInfo(findCoreSources(at("nothing"), at("empty"), {}));
     ASSERT_FALSE(none[0].found);
-    EXPECT_EQ(coresSummary({none[0], infos[1]}), "Xray не найдено · sing-box 1.14.2\nИз системы: sing-box — обновляйте их сами");
+    EXPECT_EQ(coresSummary({none[0], infos[1]}),
+              "Xray не найдено · sing-box 1.14.2\nИз системы: sing-box — обновляйте их сами");
     EXPECT_EQ(coresSummary({infos[0], CoreInfo{"sing-box", "", true, false, "x"}}),
               "Xray 26.3.27 · sing-box\nВстроенные — обновляются вместе с приложением");
-    EXPECT_EQ(coresSummary({none[0], CoreInfo{"sing-box", "", false, false, ""}}), "Xray не найдено · sing-box не найдено");
+    EXPECT_EQ(coresSummary({none[0], CoreInfo{"sing-box", "", false, false, ""}}),
+              "Xray не найдено · sing-box не найдено");
 }
 
 TEST(CoreVersion, FirstDottedNumberOfTheOutput) {
