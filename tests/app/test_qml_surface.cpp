@@ -117,24 +117,22 @@ TEST(QmlSurface, PropertiesEnumsAndPlainActions) {
 TEST(QmlSurface, EnumNumbersTheViewsUseFollowTheModel) {
     QmlRun run("vpn");
     QQmlComponent component(&run.engine);
-    component.setData(
-        "import QtQml\nimport \"qrc:/qt/qml/Tessaro/vpn/model_values.js\" as M\nQtObject {\n"
-        "property var states: M.vpnStates\n property var tabs: M.tabs\n property var views: M.views\n"
-        "property var themes: M.themes\n property var modals: M.modals\n}",
-        QUrl("qrc:/values.qml"));
+    const QByteArray values = QUrl::fromLocalFile(TESSARO_SOURCE_DIR "/src/ui/vpn/model_values.js").toEncoded();
+    component.setData("import QtQml\nimport \"" + values + "\" as M\nQtObject {\n"
+                      "property var states: M.vpnStates\n property var tabs: M.tabs\n property var views: M.views\n"
+                      "property var themes: M.themes\n property var modals: M.modals\n}",
+                      QUrl("qrc:/values.qml"));
     std::unique_ptr<QObject> object(component.create());
     ASSERT_TRUE(object) << component.errorString().toStdString();
-    const auto values = [&](const char *name) {
-        return object->property(name).value<QJSValue>().toVariant();
-    };
-    const QStringList states = values("states").toStringList();
+    const auto table = [&](const char *name) { return object->property(name).value<QJSValue>().toVariant(); };
+    const QStringList states = table("states").toStringList();
     const QMetaEnum vpnState = QMetaEnum::fromType<AppModel::VpnState>();
     ASSERT_EQ(states.size(), vpnState.keyCount());
     for (int i = 0; i < vpnState.keyCount(); ++i)
         EXPECT_EQ(states[vpnState.value(i)], QLatin1String(vpnState.key(i)));
     const auto same = [&](const char *name, QMetaEnum e, int extra) {
         SCOPED_TRACE(name);
-        const QVariantMap map = values(name).toMap();
+        const QVariantMap map = table(name).toMap();
         EXPECT_EQ(map.size(), e.keyCount() + extra);
         for (int i = 0; i < e.keyCount(); ++i)
             EXPECT_EQ(map.value(QLatin1String(e.key(i)), -100).toInt(), e.value(i)) << e.key(i);
@@ -186,7 +184,7 @@ TEST(QmlSurface, GuestAndSignInCancelKeepTheStep) {
     EXPECT_TRUE(run.model->onboarding());
     QMetaObject::invokeMethod(object.get(), "guest");
     EXPECT_FALSE(run.model->onboarding());
-    EXPECT_EQ(run.store.string("guest"), QStringLiteral("true"));
+    EXPECT_TRUE(run.store.values.isEmpty()) << "a demonstration remembers nothing";
 }
 
 TEST(QmlSurface, DemoScenesSetWhatTheyName) {
@@ -228,6 +226,11 @@ TEST(QmlSurface, DemoScenesSetWhatTheyName) {
     error->bootstrap();
     EXPECT_EQ(error->vpnErrorCode(), QStringLiteral("server_unreachable"));
     EXPECT_FALSE(error->vpnError().isEmpty());
+    auto noCores = makeModel(store, {"tessaro", "--demo", "nocores"});
+    noCores->bootstrap();
+    EXPECT_EQ(noCores->vpnErrorCode(), QStringLiteral("cores_missing"));
+    EXPECT_TRUE(noCores->coresMissing());
+    EXPECT_EQ(noCores->cores(), QStringLiteral("Xray не найдено · sing-box не найдено"));
     auto admin = makeModel(store, {"tessaro", "--demo", "admin"});
     admin->bootstrap();
     EXPECT_TRUE(admin->adminPrompt().startsWith(QStringLiteral("Tessaro устанавливает помощника")));

@@ -99,6 +99,8 @@ TEST(State, SettersPersistExceptInDemonstration) {
         model->setTheme(AppModel::ThemeChoice::light);
         model->setLowPower(true);
         model->setSelectedKey(QStringLiteral("ACCOUNT"));
+        model->setGuest(true);
+        EXPECT_EQ(store.string("guest"), demo ? QString() : QStringLiteral("true"));
         EXPECT_EQ(store.values.contains("view"), !demo);
         EXPECT_EQ(store.values.contains("theme"), !demo);
         EXPECT_EQ(store.values.contains("lowPower"), !demo);

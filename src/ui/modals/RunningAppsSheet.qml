@@ -10,7 +10,7 @@ FocusScope {
 
     property real maxHeight: 600
     // {name, icon, executable} of the running programs; a fresh scan is asked for when the sheet opens.
-    readonly property var apps: Actions.runningApps
+    property var apps: Actions.runningApps
     // Executable names of the picked programs.
     property var picked: ({})
     readonly property int pickedCount: Object.keys(picked).length
