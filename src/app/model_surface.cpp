@@ -176,13 +176,14 @@ void ModelSurface::takePrograms() {
     running_.clear();
     names_.clear();
     icons_.clear();
-    for (const auto &app : catalog.installed()) {
+    for (const auto &app : catalog.installed())
         installed_ << appEntry(app);
-        names_.insert(app.executable, app.name);
-        icons_.insert(app.executable, iconSource(app.icon));
-    }
-    for (const QString &name : wellKnownPrograms())
+    // Only the programs the settings page names: a view reading a map converts all of it.
+    for (const QString &name : model_.settings().excludedApps + wellKnownPrograms()) {
         names_.insert(name, model_.programName(name));
+        const DesktopApp *entry = catalog.entry(name);
+        icons_.insert(name, entry ? iconSource(entry->icon) : QString());
+    }
     for (const QString &name : model_.runningApps()) {
         const DesktopApp *entry = catalog.entry(name);
         running_ << appEntry(entry ? *entry : DesktopApp{name, {}, name});

@@ -34,7 +34,8 @@ class ModelSurface : public QObject {
     // the entry has none).
     Q_PROPERTY(QVariantList installedApps READ installedApps NOTIFY programsChanged)
     Q_PROPERTY(QVariantList runningApps READ runningApps NOTIFY programsChanged)
-    // By executable: the shown name (well-known label or the entry's name) and the icon source.
+    // By executable, for the excluded and the well-known programs: the shown name (well-known label,
+    // the entry's name, or the name itself) and the icon source ("" without one).
     Q_PROPERTY(QVariantMap appNames READ appNames NOTIFY programsChanged)
     Q_PROPERTY(QVariantMap appIcons READ appIcons NOTIFY programsChanged)
     // The well-known programs' executables, as "Часто добавляют" offers them.

@@ -11,7 +11,8 @@ Popup {
 
     signal chosen(var executables)
 
-    readonly property var apps: Actions.installedApps
+    // Read only while open: the list is large, and a closed chooser needs none of it.
+    readonly property var apps: visible ? Actions.installedApps : []
     property var picked: ({})
     property string filter: ""
 
