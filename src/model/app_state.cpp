@@ -241,7 +241,6 @@ void AppModel::setGuest(bool guest) {
 
 void AppModel::bootstrap() {
     const QStringList &args = options_.arguments;
-    programs_->refresh();
     if (const auto at = args.indexOf(QStringLiteral("--demo")); at >= 0) {
         demo(at + 1 < args.size() ? args[at + 1] : QStringLiteral("vpn"));
         return;

@@ -13,7 +13,8 @@ Item {
     property string siteError: ""
     onVisibleChanged: if (visible) siteError = ""
 
-    // The names and icons of the excluded programs come from the last scan of the installed ones.
+    // The names and icons of the excluded programs come from a scan of the installed ones, made when
+    // the page is first shown (not while the application starts).
     Component.onCompleted: Actions.refreshApps()
 
     readonly property var excluded: AppModel.settings.excludedApps || []
