@@ -170,14 +170,21 @@ QStringList ModelSurface::wellKnownApps() const {
     return wellKnownPrograms();
 }
 
+QVariantList ModelSurface::installedApps() const {
+    if (!installed_) {
+        installed_.emplace();
+        for (const auto &app : model_.programs().installed())
+            *installed_ << appEntry(app);
+    }
+    return *installed_;
+}
+
 void ModelSurface::takePrograms() {
     const ProgramCatalog &catalog = model_.programs();
-    installed_.clear();
+    installed_.reset();
     running_.clear();
     names_.clear();
     icons_.clear();
-    for (const auto &app : catalog.installed())
-        installed_ << appEntry(app);
     // Only the programs the settings page names: a view reading a map converts all of it.
     for (const QString &name : model_.settings().excludedApps + wellKnownPrograms()) {
         names_.insert(name, model_.programName(name));

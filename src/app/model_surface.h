@@ -84,7 +84,7 @@ public:
     Q_INVOKABLE QCoro::QmlTask remove(const QString &app);
     Q_INVOKABLE QCoro::QmlTask addSite(const QString &text);
     Q_INVOKABLE QCoro::QmlTask removeSite(const QString &site);
-    QVariantList installedApps() const { return installed_; }
+    QVariantList installedApps() const;
     QVariantList runningApps() const { return running_; }
     QVariantMap appNames() const { return names_; }
     QVariantMap appIcons() const { return icons_; }
@@ -120,9 +120,11 @@ signals:
 private:
     AppModel &model_;
     AppCommands &commands_;
-    // The QML forms of the catalog's last scan, made once per scan.
+    // The QML forms of the catalog's last scan, made once per scan; the long installed list only
+    // when a view reads it.
     void takePrograms();
-    QVariantList installed_, running_;
+    mutable std::optional<QVariantList> installed_;
+    QVariantList running_;
     QVariantMap names_, icons_;
 };
 
