@@ -10,7 +10,7 @@ mkdir -p "$out"
 scenes="vpn subs telegram settings account mini sheet intro lighton lightsubs bothsubs bothlocal
 lowsettings blocked blockedsettings error connecting expired nosub intro2 intro3 introwait modal-addKey modal-qr modal-tgHow
 modal-runningApps modal-uninstall modal-offerAutostart modal-offerHelp modal-askAccount modal-logout
-admin mixed"
+modal-coresHelp nocores nocoressettings admin mixed"
 
 shoot() {
     # One X server per picture, so no window of an earlier scene is left on screen.

@@ -39,9 +39,14 @@ QCoro::Task<int> update(const Args &args) {
         err(QStringLiteral("usage: tessaroctl update --check|--install"));
         co_return exitUsage;
     }
-    const auto info = co_await Updater::check();
+    const UpdateCheck checked = co_await Updater::check();
+    if (!checked) {
+        err(QString::fromUtf8(kUpdateCheckFailed));
+        co_return exitService;
+    }
+    const std::optional<UpdateInfo> &info = *checked;
     if (!info) {
-        out(QStringLiteral("У вас последняя версия"));
+        out(QString::fromUtf8(kUpToDate));
         co_return exitOk;
     }
     out(info->version);

@@ -27,6 +27,11 @@ inline constexpr const char *kServiceError = "service_error";
 inline constexpr const char *kServiceOutdated = "service_outdated";
 inline constexpr const char *kCancelled = "cancelled";
 inline constexpr const char *kInstallFailed = "install_failed";
+// A core or database is nowhere to be found; the detail lists the file names, comma-separated.
+inline constexpr const char *kCoresMissing = "cores_missing";
+
+// Whether installing the service again can cure a failure with this code.
+bool reinstallCures(const QString &code);
 
 // The prompts. pkexec cannot carry a text of ours, so callers show them in our own window (the
 // command line prints them) before the system's password dialog opens.

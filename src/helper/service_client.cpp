@@ -160,4 +160,11 @@ std::optional<TrafficTotals> traffic() {
                          reply->value(QLatin1String("up")).toDouble(0)};
 }
 
+bool reinstallCures(const QString &code) {
+    for (const char *curable :
+         {kServiceMissing, kServiceTimeout, kServiceBadReply, kServiceOutdated, kCancelled, kInstallFailed})
+        if (code == QLatin1String(curable)) return true;
+    return false;
+}
+
 } // namespace tessaro::Helper

@@ -8,6 +8,7 @@
 
 #include "clock.h"
 #include "local_sub.h"
+#include "program_catalog.h"
 
 #include "core/server_config.h"
 #include "core/settings.h"
@@ -16,6 +17,7 @@
 #include "net/api_records.h"
 #include "net/updater.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QHash>
@@ -45,6 +47,8 @@ bool appIsRunning();
 
 // Display label of a well-known program stored by its executable name; absent for other names.
 std::optional<QString> appLabel(const QString &name);
+// The executable names of the well-known programs, in the order the settings page offers them.
+QStringList wellKnownPrograms();
 
 // The user message for a failure of connecting.
 using ConnectError = std::variant<SubError, HelperError, QString>;
@@ -80,7 +84,8 @@ public:
         askAccount,
         uninstall,
         logout,
-        runningApps
+        runningApps,
+        coresHelp
     };
     Q_ENUM(Modal)
 
@@ -121,6 +126,8 @@ public:
     Q_PROPERTY(VpnState vpnState READ vpnState NOTIFY vpnStateChanged)
     Q_PROPERTY(QString vpnError READ vpnError NOTIFY vpnErrorChanged)
     Q_PROPERTY(QString vpnErrorCode READ vpnErrorCode NOTIFY vpnErrorCodeChanged)
+    // Whether installing the helper again can cure the error (the error line then offers it).
+    Q_PROPERTY(bool helperCanFix READ helperCanFix NOTIFY vpnErrorCodeChanged)
     Q_PROPERTY(QDateTime connectedAt READ connectedAt NOTIFY connectedAtChanged)
     Q_PROPERTY(double down READ down NOTIFY downChanged)
     Q_PROPERTY(double up READ up NOTIFY upChanged)
@@ -149,6 +156,13 @@ public:
     Q_PROPERTY(bool canSwitchSub READ canSwitchSub NOTIFY subsChanged)
     Q_PROPERTY(QString chosenServer READ chosenServerName NOTIFY chosenServerChanged)
     Q_PROPERTY(bool isDemo READ isDemo CONSTANT)
+    // What a running update check or installation is doing ("" when none runs).
+    Q_PROPERTY(QString updateProgress READ updateProgress NOTIFY updateProgressChanged)
+    // The cores as the settings page shows them: versions found and which copies, and whether any
+    // file is missing; the help on where to get them.
+    Q_PROPERTY(QString cores READ cores NOTIFY coresChanged)
+    Q_PROPERTY(bool coresMissing READ coresMissing NOTIFY coresChanged)
+    Q_PROPERTY(QString coresHelp READ coresHelp CONSTANT)
 
     // ---- typed reads ----
     Tab tab() const { return tab_; }
@@ -166,6 +180,7 @@ public:
     VpnState vpnState() const { return vpnState_; }
     QString vpnError() const { return vpnError_; }
     QString vpnErrorCode() const { return vpnErrorCode_; }
+    bool helperCanFix() const;
     QDateTime connectedAt() const { return connectedAt_; }
     double down() const { return down_; }
     double up() const { return up_; }
@@ -187,6 +202,10 @@ public:
     bool linkRegister() const { return linkRegister_; }
     bool linkGoogle() const { return linkGoogle_; }
     bool isDemo() const { return isDemo_; }
+    QString updateProgress() const { return updateProgress_; }
+    QString cores() const { return cores_; }
+    bool coresMissing() const { return coresMissing_; }
+    static QString coresHelp();
     bool signedIn() const { return token_.has_value(); }
     TgProxy &tg() const { return *tg_; }
     const Clock &clock() const { return clock_; }
@@ -226,6 +245,17 @@ public:
     Q_INVOKABLE void becameActive();
     // Whether the last start-up check found a newer version.
     void setUpdate(std::optional<UpdateInfo> info);
+    // The settings page's button: checks the website at once and installs a newer version, saying
+    // when there is none or the check failed.
+    QCoro::Task<> checkForUpdates();
+    // Installs the offered update; absent on success (the application is then asked to quit), else
+    // the message to show.
+    QCoro::Task<std::optional<QString>> installUpdate();
+    // Opens a web page in the browser (demonstration runs only say they do not).
+    void openLink(const QString &url);
+    // What a demonstration run says instead of reaching the network or the system.
+    static constexpr const char *kDemoOffline =
+        "Это демонстрация: Tessaro здесь не выходит в сеть и ничего не меняет в системе.";
 
     // ---- connection ----
     QCoro::Task<> toggle();
@@ -269,7 +299,11 @@ public:
     QCoro::Task<> remove(QString app);
     QCoro::Task<std::optional<QString>> addSite(QString text);
     QCoro::Task<> removeSite(QString site);
+    // The running programs of the catalog's last scan that may still be added, sorted by name.
     QStringList runningApps() const;
+    // The shown name of a stored program: its well-known label, its entry's name, or the name itself.
+    QString programName(const QString &executable) const;
+    ProgramCatalog &programs() const { return *programs_; }
     QCoro::Task<> uninstall();
 
     // ---- QML-facing forms of the structured fields ----
@@ -326,6 +360,8 @@ signals:
     void chosenServerChanged();
     // The application asks to be terminated (after a successful removal).
     void quitRequested();
+    void updateProgressChanged();
+    void coresChanged();
 
 private:
     struct Totals {
@@ -340,6 +376,36 @@ private:
     }
     // Starts `task` as a main-thread task owned by the model.
     void spawn(QCoro::Task<> task);
+    // Every suspension of a model task goes through one of these: when the model was destroyed
+    // meanwhile, the task ends there (ModelGone unwinds it to spawn()) instead of resuming into the
+    // freed model.
+    struct ModelGone {};
+    template <class T> QCoro::Task<T> held(QCoro::Task<T> work) {
+        const QPointer<AppModel> self(this);
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(work);
+            if (!self) throw ModelGone{};
+        } else {
+            T value = co_await std::move(work);
+            if (!self) throw ModelGone{};
+            co_return value;
+        }
+    }
+    template <class T> QCoro::Task<T> held(QFuture<T> work) {
+        const QPointer<AppModel> self(this);
+        if constexpr (std::is_void_v<T>) {
+            co_await work;
+            if (!self) throw ModelGone{};
+        } else {
+            T value = co_await work;
+            if (!self) throw ModelGone{};
+            co_return value;
+        }
+    }
+    QCoro::Task<> sleep(std::chrono::milliseconds duration) { return held(clock_.sleep(duration)); }
+    void setUpdateProgress(const QString &text);
+    // Looks for the cores off the interface thread and asks them for their versions.
+    void refreshCores();
     QTimer *repeat(std::chrono::milliseconds interval, std::function<void()> tick);
 
     // state
@@ -377,8 +443,9 @@ private:
 
     Options options_;
     Clock clock_;
+    bool isDemo_;
+    std::unique_ptr<SettingsStore> demoStore_; // a demonstration run keeps its values here only
     SettingsStore &store_;
-    bool isDemo_ = false;
     bool stopping_ = false;
     int pending_ = 0;
     std::optional<QString> token_;
@@ -410,6 +477,7 @@ private:
     bool lowPower_ = false;
     ThemeChoice theme_ = ThemeChoice::dark;
     std::unique_ptr<TgProxy> tg_;
+    ProgramCatalog *programs_; // a child
     bool tgOn_ = false;
     bool autostartOn_ = false;
     WinView view_ = WinView::full;
@@ -422,6 +490,10 @@ private:
     quint64 toastGeneration_ = 0;
     quint64 disconnects_ = 0; // disconnect() calls so far
     std::optional<UpdateInfo> update_;
+    QString updateProgress_;
+    QString cores_;
+    bool coresMissing_ = false;
+    ServerList demoServers_; // the sample list a demonstration run shows
     QPointer<QTimer> updateTimer_;
     int introStep_ = 1;
     bool authRegister_ = false;

@@ -4,6 +4,8 @@
 
 #include "core/core_config.h"
 #include "core/format.h"
+#include "core/site_pattern.h"
+#include "helper/core_sources.h"
 #include "helper/helper.h"
 #include "helper/start_secrets.h"
 #include "net/probes.h"
@@ -16,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 #include <QTimer>
@@ -41,11 +42,6 @@ constexpr int kExitLineChars = 140;
 
 const QString kGenericFailure =
     QStringLiteral("Не удалось подключиться. Проверьте интернет и попробуйте ещё раз.");
-
-bool isIPv4(const QString &text) {
-    static const QRegularExpression ipv4(QStringLiteral("^\\d+(\\.\\d+){3}$"));
-    return ipv4.match(text).hasMatch();
-}
 
 // The error as the connection log writes it.
 QString describe(const ConnectError &error) {
@@ -84,6 +80,8 @@ QString helperText(const HelperError &e) {
         return QStringLiteral("Порт %1 занят другой программой. Закройте её и нажмите кнопку ещё раз.")
             .arg(number);
     }
+    if (code == QLatin1String(Helper::kCoresMissing))
+        return Helper::missingCoresText(Helper::missingNames(e));
     if (code == QLatin1String(protocol::error::xrayNotStarted))
         return QStringLiteral("Ядро VPN не запустилось. Перезапустите приложение и попробуйте ещё раз.");
     if (code == QLatin1String("other_vpn"))
@@ -112,6 +110,10 @@ QString errorText(const ConnectError &error) {
     if (const auto *s = std::get_if<SubError>(&error)) return s->userMessage();
     if (const auto *h = std::get_if<HelperError>(&error)) return helperText(*h);
     return kGenericFailure;
+}
+
+bool AppModel::helperCanFix() const {
+    return Helper::reinstallCures(vpnErrorCode_);
 }
 
 // ---- toggling ----
@@ -144,7 +146,7 @@ QCoro::Task<> AppModel::connect() {
     if (!sub) co_return;
     if (isDemo_) {
         setVpnState(VpnState::connecting);
-        co_await clock_.sleep(1500ms);
+        co_await sleep(1500ms);
         setVpnState(VpnState::on);
         assign(connectedAt_, clock_.now(), &AppModel::connectedAtChanged);
         co_return;
@@ -171,6 +173,7 @@ QCoro::Task<> AppModel::connect() {
             co_return;
         }
         setVpnState(VpnState::error);
+        if (helperError && helperError->code == QLatin1String(Helper::kCoresMissing)) refreshCores();
         assign(vpnErrorCode_, helperError ? helperError->code : QString(), &AppModel::vpnErrorCodeChanged);
         assign(vpnError_, errorText(*failed), &AppModel::vpnErrorChanged);
         co_return;
@@ -187,7 +190,7 @@ QCoro::Task<> AppModel::connect() {
 }
 
 QCoro::Task<> AppModel::pingAfterConnect() {
-    co_await clock_.sleep(kPingAfterConnect);
+    co_await sleep(kPingAfterConnect);
     if (!stopping_) co_await measurePing();
 }
 
@@ -197,7 +200,7 @@ QCoro::Task<std::optional<ConnectError>> AppModel::startTunnel(QString source, S
                                                                QStringList &steps, QElapsedTimer &t0) {
     // The server list, downloaded unless it is already here for this source.
     if (servers_.isEmpty() || serversFor_ != source) {
-        auto fetched = co_await fetchConfigs(source, store_);
+        auto fetched = co_await held(fetchConfigs(source, store_));
         if (!fetched) co_return ConnectError(fetched.error());
         setServers(*fetched);
         serversFor_ = source;
@@ -209,21 +212,21 @@ QCoro::Task<std::optional<ConnectError>> AppModel::startTunnel(QString source, S
     // Resolved meanwhile: the servers the probes may still reach past the firewall guard.
     QFuture<QStringList> probing = QtConcurrent::run(&probeTargets, servers_);
     QFuture<QStringList> othersRun = QtConcurrent::run(&AppModel::otherVPNs);
-    const QStringList others = co_await othersRun;
+    const QStringList others = co_await held(othersRun);
     if (!others.isEmpty())
         co_return ConnectError(HelperError{QStringLiteral("other_vpn"), others.join(u", ")});
 
     // Addresses that must not go into the tunnel: the direct sites and the server itself.
     QStringList bypass, siteNames, hosts, hostNames;
     for (const auto &site : settings_.directSites)
-        if (!isIPv4(site)) siteNames << site;
-    if (!siteNames.isEmpty()) bypass = co_await resolveIPv4(siteNames);
+        if (!isIPv4Site(site)) siteNames << site;
+    if (!siteNames.isEmpty()) bypass = co_await held(resolveIPv4(siteNames));
     for (const auto &e : server->endpoints())
         if (!hosts.contains(e.host)) hosts << e.host;
     for (const auto &h : hosts)
-        (isIPv4(h) ? bypass : hostNames) << h;
+        (isIPv4Site(h) ? bypass : hostNames) << h;
     if (!hostNames.isEmpty()) {
-        const QStringList resolved = co_await resolveIPv4(hostNames);
+        const QStringList resolved = co_await held(resolveIPv4(hostNames));
         bypass << resolved;
     }
 
@@ -233,23 +236,27 @@ QCoro::Task<std::optional<ConnectError>> AppModel::startTunnel(QString source, S
     Helper::addStartSecrets(xray, singbox);
 
     QFuture<HelperResult> checkRun = QtConcurrent::run(&Helper::check);
-    const HelperResult checked = co_await checkRun;
+    const HelperResult checked = co_await held(checkRun);
     if (!checked) {
         const QString &code = checked.error().code;
         if (code != QLatin1String(Helper::kServiceMissing) && code != QLatin1String(Helper::kServiceOutdated))
             co_return ConnectError(checked.error());
+        // Without the cores the installation cannot succeed: say what is missing before any password.
+        QFuture<Helper::CoreSources> sourcesRun = QtConcurrent::run([] { return Helper::findCoreSources(); });
+        const Helper::CoreSources sources = co_await held(sourcesRun);
+        if (!sources.missing.isEmpty()) co_return ConnectError(Helper::coresMissing(sources.missing));
         toast(QStringLiteral("Система спросит пароль — это нужно один раз, чтобы Tessaro мог включать VPN"));
         const auto announced = announceAdmin(Helper::kInstallPrompt);
         QFuture<HelperResult> installRun = QtConcurrent::run(&Helper::install);
-        const HelperResult installed = co_await installRun;
+        const HelperResult installed = co_await held(installRun);
         if (!installed) co_return ConnectError(installed.error());
     }
-    const QStringList probes = co_await probing;
+    const QStringList probes = co_await held(probing);
     const Helper::GuardOptions guard{blockWithoutVpn_, probes};
     strictRun_ = guard.strict;
     steps << step(QStringLiteral("подготовка"), t0);
     QFuture<HelperResult> startRun = QtConcurrent::run(&Helper::start, xray, singbox, guard);
-    const HelperResult started = co_await startRun;
+    const HelperResult started = co_await held(startRun);
     if (!started) co_return ConnectError(started.error());
     co_return std::nullopt;
 }
@@ -287,11 +294,19 @@ QCoro::Task<> AppModel::reconnectIfOn() {
 }
 
 QCoro::Task<> AppModel::installHelper() {
+    if (isDemo_) {
+        co_await connect();
+        co_return;
+    }
     auto announced = announceAdmin(Helper::kInstallPrompt);
     QFuture<HelperResult> installRun = QtConcurrent::run(&Helper::install);
-    const HelperResult installed = co_await installRun;
+    const HelperResult installed = co_await held(installRun);
     announced.reset();
-    if (installed) {
+    if (!installed && installed.error().code == QLatin1String(Helper::kCoresMissing)) {
+        setVpnState(VpnState::error);
+        assign(vpnErrorCode_, installed.error().code, &AppModel::vpnErrorCodeChanged);
+        assign(vpnError_, errorText(installed.error()), &AppModel::vpnErrorChanged);
+    } else if (installed) {
         toast(QStringLiteral("Помощник установлен — подключаемся"));
         setVpnState(VpnState::off);
         co_await connect();
@@ -319,7 +334,7 @@ void AppModel::startTraffic() {
 
 QCoro::Task<> AppModel::sampleTraffic() {
     QFuture<std::optional<Helper::TrafficTotals>> reading = QtConcurrent::run(&Helper::traffic);
-    const auto totals = co_await reading;
+    const auto totals = co_await held(reading);
     if (!totals || !trafficTimer_) co_return;
     const QDateTime now = clock_.now();
     if (lastTotals_) {
@@ -339,7 +354,7 @@ void AppModel::startExitWatch() {
 QCoro::Task<> AppModel::checkExit() {
     if (vpnState_ != VpnState::on) co_return;
     QFuture<std::optional<QJsonObject>> exitRun = QtConcurrent::run(&Helper::takeExit);
-    const auto report = co_await exitRun;
+    const auto report = co_await held(exitRun);
     if (!report || vpnState_ != VpnState::on) co_return;
     stopTraffic();
     delete exitTimer_.data();

@@ -4,7 +4,8 @@
 // (the onboarding screens); mini; sheet (the server list open); on, connecting, error (a service
 // error), expired (the account's subscription ran out), nosub (nothing to connect with); both,
 // bothlocal, bothsubs (an account and a local subscription); low, lowsettings (low-power mode);
-// modal-<kind> (each sheet and alert of the Modal enum); admin (the password-dialog announcement);
+// nocores, nocoressettings (no core found: the error, and the settings row); modal-<kind> (each sheet
+// and alert of the Modal enum); admin (the password-dialog announcement);
 // vpn-on-low-power and vpn-on-animated (connected, without and with the animated background);
 // blocked, blockedsettings (the tunnel gave up and "Блокировать интернет без VPN" keeps the internet
 // closed; the VPN page and the settings page); servers-<count> (the server list open with that many
@@ -14,6 +15,7 @@
 #include "app_model.h"
 
 #include "core/subscription.h"
+#include "helper/core_sources.h"
 #include "helper/helper.h"
 
 #include <QMetaEnum>
@@ -123,6 +125,7 @@ void AppModel::demo(const QString &requested) {
             pings.insert(servers[i]->name, kSamplePings[i % int(std::size(kSamplePings))]);
         assign(serversNote_, body->note(), &AppModel::serversNoteChanged);
     }
+    demoServers_ = servers;
     setServers(servers);
     serversFor_ = currentSub() ? currentSub()->sub : QString();
     assign(pings_, pings, &AppModel::pingsChanged);
@@ -172,6 +175,23 @@ void AppModel::demo(const QString &requested) {
         setBlockWithoutVpn(true);
         setInternetBlocked(true);
     }
+    // nocores: neither core anywhere, on the VPN page; nocoressettings: the same on the settings page.
+    const bool noCores = scene.startsWith(QLatin1String("nocores"));
+    QList<Helper::CoreInfo> cores{{QStringLiteral("Xray"), QStringLiteral("26.3.27"), true, false, {}},
+                                  {QStringLiteral("sing-box"), QStringLiteral("1.14.2"), true, false, {}}};
+    if (noCores)
+        for (auto &core : cores)
+            core = Helper::CoreInfo{core.title, {}, false, false, {}};
+    cores_ = Helper::coresSummary(cores);
+    coresMissing_ = noCores;
+    emit coresChanged();
+    if (noCores) {
+        const HelperError error = Helper::coresMissing({QStringLiteral("xray"), QStringLiteral("sing-box")});
+        setVpnState(VpnState::error);
+        assign(vpnError_, errorText(error), &AppModel::vpnErrorChanged);
+        assign(vpnErrorCode_, error.code, &AppModel::vpnErrorCodeChanged);
+    }
+    if (scene == QLatin1String("nocoressettings")) setTab(Tab::settings);
     if (scene == QLatin1String("admin"))
         assign(adminPrompt_, QString::fromUtf8(Helper::kInstallPrompt), &AppModel::adminPromptChanged);
 

@@ -103,12 +103,16 @@ ServerPtr AppModel::chosenServer() const {
 void AppModel::loadServers(bool force) {
     const auto sub = currentSub();
     if (!sub || vpnState_ == VpnState::connecting) return;
+    if (isDemo_) { // the samples stand for every list
+        setServers(demoServers_);
+        return;
+    }
     if (!force && serversFor_ == sub->sub) return;
     serversFor_ = sub->sub;
     assign(serversFailed_, false, &AppModel::serversFailedChanged);
     if (force) setServers({});
     spawn([](AppModel *self, QString source) -> QCoro::Task<> {
-        auto fetched = co_await fetchSubscription(source, self->store_);
+        auto fetched = co_await self->held(fetchSubscription(source, self->store_));
         if (self->serversFor_ != source) co_return; // another subscription was chosen meanwhile
         if (!fetched) {
             self->assign(self->serversFailed_, true, &AppModel::serversFailedChanged);
@@ -137,9 +141,10 @@ void AppModel::keepSubInfo(const QString &source, const SubInfo &info) {
 }
 
 QCoro::Task<> AppModel::measurePing() {
+    if (isDemo_) co_return; // the sample latencies stay
     assign(pingDone_, false, &AppModel::pingDoneChanged);
     const ServerList snapshot = servers_;
-    const auto results = co_await pingServers(snapshot);
+    const auto results = co_await held(pingServers(snapshot));
     QHash<QString, int> pings;
     for (qsizetype i = 0; i < snapshot.size() && i < results.size(); ++i)
         if (results[i]) pings.insert(snapshot[i]->name, *results[i]);
@@ -169,10 +174,11 @@ QCoro::Task<> AppModel::selectSub(QString key) {
 QCoro::Task<std::optional<QString>> AppModel::addKey(QString text) {
     const auto input = parseKeyInput(text);
     if (!input) co_return QString::fromUtf8(kNotAKeyMessage);
+    if (isDemo_) co_return QString::fromUtf8(kDemoOffline);
 
     if (input->kind == KeyInput::Kind::accountKey) {
         if (!me_) co_return QString::fromUtf8(kSignInToAttachKey);
-        if (const auto failed = co_await API::attachKey(input->value)) co_return failed->text();
+        if (const auto failed = co_await held(API::attachKey(input->value))) co_return failed->text();
         co_await loadMe(0);
         setTab(Tab::subs);
         toast(QStringLiteral("Подписка перенесена в аккаунт"));
@@ -189,7 +195,7 @@ QCoro::Task<std::optional<QString>> AppModel::addKey(QString text) {
     if (const auto local = localSub(); local && local->sub == source)
         co_return QString::fromUtf8(kAlreadyAdded);
 
-    const auto fetched = co_await fetchSubscription(source, store_);
+    const auto fetched = co_await held(fetchSubscription(source, store_));
     if (!fetched) co_return addFailure(fetched.error());
 
     // The title the subscription gives itself, else one made from where it came from.

@@ -24,6 +24,9 @@ struct UpdateInfo {
     static std::optional<UpdateInfo> fromJson(const QByteArray &bytes);
 };
 
+inline constexpr const char *kUpToDate = "У вас последняя версия";
+inline constexpr const char *kUpdateCheckFailed =
+    "Не удалось проверить обновления: сайт Tessaro не ответил. Проверьте интернет и попробуйте ещё раз.";
 inline constexpr const char *kManifestPath = "/app/latest-linux.json";
 inline constexpr const char *kOwnVersion = TESSARO_APP_VERSION;
 inline constexpr std::chrono::seconds kManifestTimeout{15};
@@ -43,9 +46,12 @@ struct PreparedUpdate {
     QString tempRoot;
 };
 
+// The manifest's answer: the offered release when it is newer than this application, absent when it
+// is not; the error code "unreachable" (no answer) or "bad_manifest" (an answer that is no manifest).
+using UpdateCheck = Expected<std::optional<UpdateInfo>, QString>;
+
 struct Updater {
-    // The offered release when it is newer than this application; absent on any failure.
-    static QCoro::Task<std::optional<UpdateInfo>> check();
+    static QCoro::Task<UpdateCheck> check();
     static bool isNewer(const QString &a, const QString &than);
     // The downloaded archive in a private temporary folder; absent on any failure.
     static QCoro::Task<std::optional<QString>> download(QUrl url, std::function<void(int)> progress,

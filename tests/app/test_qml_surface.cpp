@@ -7,6 +7,7 @@
 
 #include "telegram/tg_proxy.h"
 
+#include <QMetaEnum>
 #include <QQmlComponent>
 #include <QQmlEngine>
 
@@ -48,6 +49,9 @@ TEST(QmlSurface, PropertiesEnumsAndPlainActions) {
         Component.onCompleted: { Actions.loadServers(false); completed = true }
         property int tab: AppModel.tab
         property string secret: Actions.tgSecret
+        property string tgLink: Actions.tgLink
+        property var known: Actions.wellKnownApps
+        property string steam: Actions.appNames["steam"]
         property string server: AppModel.chosenServer
         property int servers: AppModel.servers.length
         property int modalKind: Actions.modalKind
@@ -73,6 +77,9 @@ TEST(QmlSurface, PropertiesEnumsAndPlainActions) {
     EXPECT_EQ(object->property("state").toInt(), int(AppModel::VpnState::off));
     EXPECT_EQ(object->property("tab").toInt(), int(AppModel::Tab::vpn));
     EXPECT_EQ(object->property("secret").toString(), run.model->tg().config.secret);
+    EXPECT_EQ(object->property("tgLink").toString(), run.model->tg().link());
+    EXPECT_EQ(object->property("known").toStringList(), wellKnownPrograms());
+    EXPECT_EQ(object->property("steam").toString(), QStringLiteral("Steam и игры"));
     EXPECT_FALSE(object->property("server").toString().isEmpty());
     EXPECT_EQ(object->property("servers").toInt(), 4);
     EXPECT_EQ(object->property("modalKind").toInt(), -1);
@@ -104,6 +111,36 @@ TEST(QmlSurface, PropertiesEnumsAndPlainActions) {
     EXPECT_TRUE(ran.toBool());
     EXPECT_EQ(run.model->tab(), AppModel::Tab::subs);
     EXPECT_EQ(run.model->view(), AppModel::WinView::full);
+}
+
+// The views name the model's enum values through model_values.js: its tables must follow the enums.
+TEST(QmlSurface, EnumNumbersTheViewsUseFollowTheModel) {
+    QmlRun run("vpn");
+    QQmlComponent component(&run.engine);
+    const QByteArray values = QUrl::fromLocalFile(TESSARO_SOURCE_DIR "/src/ui/vpn/model_values.js").toEncoded();
+    component.setData("import QtQml\nimport \"" + values + "\" as M\nQtObject {\n"
+                      "property var states: M.vpnStates\n property var tabs: M.tabs\n property var views: M.views\n"
+                      "property var themes: M.themes\n property var modals: M.modals\n}",
+                      QUrl("qrc:/values.qml"));
+    std::unique_ptr<QObject> object(component.create());
+    ASSERT_TRUE(object) << component.errorString().toStdString();
+    const auto table = [&](const char *name) { return object->property(name).value<QJSValue>().toVariant(); };
+    const QStringList states = table("states").toStringList();
+    const QMetaEnum vpnState = QMetaEnum::fromType<AppModel::VpnState>();
+    ASSERT_EQ(states.size(), vpnState.keyCount());
+    for (int i = 0; i < vpnState.keyCount(); ++i)
+        EXPECT_EQ(states[vpnState.value(i)], QLatin1String(vpnState.key(i)));
+    const auto same = [&](const char *name, QMetaEnum e, int extra) {
+        SCOPED_TRACE(name);
+        const QVariantMap map = table(name).toMap();
+        EXPECT_EQ(map.size(), e.keyCount() + extra);
+        for (int i = 0; i < e.keyCount(); ++i)
+            EXPECT_EQ(map.value(QLatin1String(e.key(i)), -100).toInt(), e.value(i)) << e.key(i);
+    };
+    same("tabs", QMetaEnum::fromType<AppModel::Tab>(), 0);
+    same("views", QMetaEnum::fromType<AppModel::WinView>(), 0);
+    same("themes", QMetaEnum::fromType<AppModel::ThemeChoice>(), 0);
+    same("modals", QMetaEnum::fromType<AppModel::Modal>(), 1); // and "none"
 }
 
 TEST(QmlSurface, ActionsAreAwaitedWithTheirMessages) {
@@ -147,7 +184,7 @@ TEST(QmlSurface, GuestAndSignInCancelKeepTheStep) {
     EXPECT_TRUE(run.model->onboarding());
     QMetaObject::invokeMethod(object.get(), "guest");
     EXPECT_FALSE(run.model->onboarding());
-    EXPECT_EQ(run.store.string("guest"), QStringLiteral("true"));
+    EXPECT_TRUE(run.store.values.isEmpty()) << "a demonstration remembers nothing";
 }
 
 TEST(QmlSurface, DemoScenesSetWhatTheyName) {
@@ -189,6 +226,11 @@ TEST(QmlSurface, DemoScenesSetWhatTheyName) {
     error->bootstrap();
     EXPECT_EQ(error->vpnErrorCode(), QStringLiteral("server_unreachable"));
     EXPECT_FALSE(error->vpnError().isEmpty());
+    auto noCores = makeModel(store, {"tessaro", "--demo", "nocores"});
+    noCores->bootstrap();
+    EXPECT_EQ(noCores->vpnErrorCode(), QStringLiteral("cores_missing"));
+    EXPECT_TRUE(noCores->coresMissing());
+    EXPECT_EQ(noCores->cores(), QStringLiteral("Xray не найдено · sing-box не найдено"));
     auto admin = makeModel(store, {"tessaro", "--demo", "admin"});
     admin->bootstrap();
     EXPECT_TRUE(admin->adminPrompt().startsWith(QStringLiteral("Tessaro устанавливает помощника")));

@@ -119,6 +119,13 @@ TEST_F(TessaroctlNet, UpdateCheck) {
     EXPECT_EQ(tessaroctl({"update", "--check"}).out.trimmed(), QStringLiteral("1.6.0"));
     site.on("GET", "/app/latest-linux.json", text(200, manifest("1.5.4")));
     EXPECT_EQ(tessaroctl({"update", "--check"}).out.trimmed(), QStringLiteral("У вас последняя версия"));
+    // A check that got no manifest says so instead of reporting the latest version.
+    site.on("GET", "/app/latest-linux.json", text(200, "<html>busy</html>"));
+    const auto failed = tessaroctl({"update", "--check"});
+    EXPECT_EQ(failed.out, QString());
+    EXPECT_TRUE(failed.err.startsWith(QStringLiteral("Не удалось проверить обновления")))
+        << failed.err.toStdString();
+    EXPECT_EQ(failed.code, 3);
 }
 
 } // namespace

@@ -242,8 +242,8 @@ TEST_F(InstallSandbox, FailuresAndTheirCodes) {
     } cases[] = {
         {"dialog dismissed", {{"PKEXEC_STANDIN_RESULT", "cancel"}}, nullptr, "cancelled", true, 0},
         {"not authorised", {{"PKEXEC_STANDIN_RESULT", "refuse"}}, nullptr, "install_failed", true, 0},
-        {"a core is missing", {}, "bin/sing-box", "install_failed", false, 0},
-        {"a database is missing", {}, "geo/geosite.dat", "install_failed", false, 0},
+        {"a core is missing", {}, "bin/sing-box", "cores_missing", false, 0},
+        {"a database is missing", {}, "geo/geosite.dat", "cores_missing", false, 0},
         {"service manager refuses once", {{"SYSTEMCTL_STANDIN_FAIL_ENABLE", "1"}}, nullptr, {}, true, 2},
         {"service manager refuses twice",
          {{"SYSTEMCTL_STANDIN_FAIL_ENABLE", "2"}},

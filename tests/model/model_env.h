@@ -48,6 +48,7 @@ struct ModelRun {
         model = std::make_unique<AppModel>(std::move(options));
     }
     ~ModelRun() {
+        if (!model) return; // destroyed by the test itself
         model->shutdown();
         waitFor([&] { return model->pendingTasks() == 0; }, 30000);
     }

@@ -105,11 +105,6 @@ TestCase {
         compare(s.colour, d.colour)
     }
 
-    function test_proxy_link() {
-        compare(L.proxyLink("0123456789abcdef0123456789abcdef"),
-                "tg://proxy?server=127.0.0.1&port=1443&secret=dd0123456789abcdef0123456789abcdef")
-    }
-
     function test_account_line_data() {
         return [
             { tag: "telegram", me: { tg: "@demo", email: "d@example.com" }, text: "Telegram привязан: @demo" },

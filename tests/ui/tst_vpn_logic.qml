@@ -75,22 +75,6 @@ TestCase {
         }
     }
 
-    function test_helper_offer_data() {
-        return [
-            { tag: "service_missing", code: "service_missing", offer: true },
-            { tag: "service_timeout", code: "service_timeout", offer: true },
-            { tag: "service_bad_reply", code: "service_bad_reply", offer: true },
-            { tag: "service_outdated", code: "service_outdated", offer: true },
-            { tag: "cancelled", code: "cancelled", offer: true },
-            { tag: "install_failed", code: "install_failed", offer: true },
-            { tag: "xray_not_started", code: "xray_not_started", offer: false },
-            { tag: "empty", code: "", offer: false },
-        ]
-    }
-    function test_helper_offer(d) {
-        compare(L.offersHelper(d.code), d.offer)
-    }
-
     function test_no_sub_data() {
         const now = 1000000
         const blocked = { blocked: true }

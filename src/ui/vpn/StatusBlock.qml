@@ -3,6 +3,7 @@ import Tessaro
 import Tessaro as Theme // the palette (Pal)
 import Tessaro.Model
 import "vpn_logic.js" as Vpn
+import "model_values.js" as M
 
 // What is happening, in words, under the dial; in the error state also the ways out.
 Column {
@@ -62,12 +63,19 @@ Column {
         visible: root.dialState === "error"
 
         PcButton {
-            visible: Vpn.offersHelper(AppModel.vpnErrorCode)
+            visible: AppModel.helperCanFix
             kind: "primary"
             small: true
             icon: "arrow.clockwise"
             text: "Установить помощника"
             onClicked: Actions.installHelper()
+        }
+        PcButton {
+            visible: AppModel.vpnErrorCode === "cores_missing"
+            kind: "primary"
+            small: true
+            text: "Подробнее"
+            onClicked: Actions.setModal(M.modals.coresHelp)
         }
         PcButton {
             kind: "secondary"

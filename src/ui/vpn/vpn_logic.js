@@ -14,14 +14,6 @@ function modeText(excluded, word) {
     return "Весь компьютер · " + excluded + " " + word + " без VPN";
 }
 
-// Error codes a reinstalled helper can cure.
-var helperCodes = ["service_missing", "service_timeout", "service_bad_reply", "service_outdated",
-                   "cancelled", "install_failed"];
-
-function offersHelper(code) {
-    return helperCodes.indexOf(code) >= 0;
-}
-
 // What the status line and the tray say while the firewall guard blocks without a tunnel.
 var blockedLine = "Интернет заблокирован — VPN не работает"
 
@@ -45,7 +37,8 @@ function status(state, hasSub, signedIn, vpnError, clock, blocked) {
                             : "Войдите в аккаунт или добавьте подписку по ключу" };
 }
 
-function expired(sub, nowMs) {
+// Whether a subscription's end has come (one without an end never expires).
+function isExpired(sub, nowMs) {
     return sub.expiresAt !== undefined && sub.expiresAt !== null && sub.expiresAt <= nowMs;
 }
 
@@ -53,7 +46,7 @@ function expired(sub, nowMs) {
 function noSub(subs, nowMs) {
     var anyExpired = false, anyBlocked = false;
     for (var i = 0; i < subs.length; ++i) {
-        if (expired(subs[i], nowMs))
+        if (isExpired(subs[i], nowMs))
             anyExpired = true;
         if (subs[i].blocked)
             anyBlocked = true;
