@@ -80,6 +80,10 @@ QString helperText(const HelperError &e) {
         return QStringLiteral("Порт %1 занят другой программой. Закройте её и нажмите кнопку ещё раз.")
             .arg(number);
     }
+    if (code == QLatin1String(protocol::error::guardFailed))
+        return QStringLiteral(
+            "Не удалось включить защиту от утечек, поэтому VPN не включён. Выключите «Блокировать "
+            "интернет без VPN» в настройках или напишите в поддержку.");
     if (code == QLatin1String(Helper::kCoresMissing))
         return Helper::missingCoresText(Helper::missingNames(e));
     if (code == QLatin1String(protocol::error::xrayNotStarted))

@@ -757,6 +757,9 @@ TEST(Connection, ErrorTexts) {
                         "VPN одновременно мешают друг другу.")},
         {helper("port_busy", QStringLiteral("port 9090 held by uid 1001")),
          QStringLiteral("Порт 9090 занят другой программой. Закройте её и нажмите кнопку ещё раз.")},
+        {helper("guard_failed", QStringLiteral("nft: table busy")),
+         QStringLiteral("Не удалось включить защиту от утечек, поэтому VPN не включён. Выключите "
+                        "«Блокировать интернет без VPN» в настройках или напишите в поддержку.")},
         {helper("server_unreachable"),
          QStringLiteral("Сервер не отвечает. Выберите другую страну в списке или попробуйте чуть позже.")},
         {helper("tun_slow"),
