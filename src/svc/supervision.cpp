@@ -163,9 +163,12 @@ std::optional<SvcError> launchSingbox(ServiceState &state, const std::string &di
     return std::nullopt;
 }
 
-std::optional<SvcError> awaitXray(ServiceState &state) {
+// Until `core` listens on `port`; a core that ended or never opened it is `failure()`.
+template <class Failure>
+std::optional<SvcError> awaitCore(ServiceState &state, const CoreProcess &core, std::uint16_t port,
+                                  std::chrono::seconds limit, Failure failure) {
     std::string detail;
-    switch (waitForPort(state, state.children.front(), xrayPort, xrayWait, detail)) {
+    switch (waitForPort(state, core, port, limit, detail)) {
     case PortWait::open:
         return std::nullopt;
     case PortWait::busy:
@@ -176,26 +179,22 @@ std::optional<SvcError> awaitXray(ServiceState &state) {
     case PortWait::timedOut:
         break;
     }
-    return SvcError{errors::xrayNotStarted};
+    return failure();
+}
+
+std::optional<SvcError> awaitXray(ServiceState &state) {
+    return awaitCore(state, state.children.front(), xrayPort, xrayWait,
+                     [] { return SvcError{errors::xrayNotStarted}; });
 }
 
 std::optional<SvcError> awaitSingbox(ServiceState &state) {
-    std::string detail;
-    switch (waitForPort(state, state.children.back(), singboxControlPort, singboxWait, detail)) {
-    case PortWait::open:
-        return std::nullopt;
-    case PortWait::busy:
-        return SvcError{errors::portBusy, detail};
-    case PortWait::stopped:
-        return SvcError{errors::stopped};
-    case PortWait::ended:
-    case PortWait::timedOut:
-        break;
-    }
-    const std::string log = exitDetail(*state.coreLogs);
-    if (log.find("open interface take too much time") != std::string::npos) return SvcError{errors::tunSlow};
-    if (log.empty()) return SvcError{errors::singboxFailed};
-    return SvcError{std::string(errors::singboxFailed) + ": " + log};
+    return awaitCore(state, state.children.back(), singboxControlPort, singboxWait, [&state] {
+        const std::string log = exitDetail(*state.coreLogs);
+        if (log.find("open interface take too much time") != std::string::npos)
+            return SvcError{errors::tunSlow};
+        if (log.empty()) return SvcError{errors::singboxFailed};
+        return SvcError{std::string(errors::singboxFailed) + ": " + log};
+    });
 }
 
 // Up to `window`, until the internet answers or a core ends.
