@@ -14,9 +14,9 @@ struct SubError {
     enum class Kind { http, network, blocked, empty, tooLarge };
 
     Kind kind = Kind::empty;
-    int status = 0;       // http: the HTTP status, 0 when the response was not HTTP
-    QString description;  // network: the system's description of the transport failure;
-                          // empty: why the lines that were there are not servers ("" when none were)
+    int status = 0;      // http: the HTTP status, 0 when the response was not HTTP
+    QString description; // network: the system's description of the transport failure;
+                         // empty: why the lines that were there are not servers ("" when none were)
 
     static SubError http(int status) { return {Kind::http, status, {}}; }
     static SubError network(QString description) { return {Kind::network, 0, std::move(description)}; }

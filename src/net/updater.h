@@ -15,9 +15,9 @@
 namespace tessaro {
 
 struct UpdateInfo {
-    QString version;  // dot-separated numbers
-    QString url;      // the zip archive
-    QString sha256;   // hex, compared case-insensitively
+    QString version; // dot-separated numbers
+    QString url;     // the zip archive
+    QString sha256;  // hex, compared case-insensitively
 
     bool operator==(const UpdateInfo &) const = default;
     // All three keys are required texts.
@@ -58,11 +58,13 @@ struct Updater {
                                                         DownloadWatch watch = {});
     // The whole update; on success the application is asked to quit. Otherwise the message to show,
     // with nothing changed.
-    static QCoro::Task<std::optional<QString>> install(UpdateInfo info, std::function<void(QString)> progress);
+    static QCoro::Task<std::optional<QString>> install(UpdateInfo info,
+                                                       std::function<void(QString)> progress);
 
-    // Every step of `install` up to the replacement script, for the install folder `installed` (absent: a copy
-    // the package manager owns).
-    static QCoro::Task<Expected<PreparedUpdate, QString>> prepare(UpdateInfo info, std::function<void(QString)> progress,
+    // Every step of `install` up to the replacement script, for the install folder `installed` (absent: a
+    // copy the package manager owns).
+    static QCoro::Task<Expected<PreparedUpdate, QString>> prepare(UpdateInfo info,
+                                                                  std::function<void(QString)> progress,
                                                                   std::optional<QString> installed,
                                                                   DownloadWatch watch = {});
 };

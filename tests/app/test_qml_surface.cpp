@@ -117,11 +117,14 @@ TEST(QmlSurface, PropertiesEnumsAndPlainActions) {
 TEST(QmlSurface, EnumNumbersTheViewsUseFollowTheModel) {
     QmlRun run("vpn");
     QQmlComponent component(&run.engine);
-    const QByteArray values = QUrl::fromLocalFile(TESSARO_SOURCE_DIR "/src/ui/vpn/model_values.js").toEncoded();
-    component.setData("import QtQml\nimport \"" + values + "\" as M\nQtObject {\n"
-                      "property var states: M.vpnStates\n property var tabs: M.tabs\n property var views: M.views\n"
-                      "property var themes: M.themes\n property var modals: M.modals\n}",
-                      QUrl("qrc:/values.qml"));
+    const QByteArray values =
+        QUrl::fromLocalFile(TESSARO_SOURCE_DIR "/src/ui/vpn/model_values.js").toEncoded();
+    component.setData(
+        "import QtQml\nimport \"" + values +
+            "\" as M\nQtObject {\n"
+            "property var states: M.vpnStates\n property var tabs: M.tabs\n property var views: M.views\n"
+            "property var themes: M.themes\n property var modals: M.modals\n}",
+        QUrl("qrc:/values.qml"));
     std::unique_ptr<QObject> object(component.create());
     ASSERT_TRUE(object) << component.errorString().toStdString();
     const auto table = [&](const char *name) { return object->property(name).value<QJSValue>().toVariant(); };

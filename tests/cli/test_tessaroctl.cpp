@@ -21,7 +21,8 @@ Outcome tessaroctl(const QStringList &args, const QByteArray &stdinData = {}) {
     p.write(stdinData);
     p.closeWriteChannel();
     EXPECT_TRUE(p.waitForFinished(30000));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 const QString sample = QStringLiteral(TESSARO_SOURCE_DIR "/samples/subscription.txt");
@@ -34,8 +35,8 @@ TEST(Tessaroctl, ExitCodesAndMessages) {
         QStringList args;
         QByteArray input;
         int code;
-        QString out;  // expected stdout (trimmed), when not null
-        QString err;  // a fragment of stderr, when not null
+        QString out; // expected stdout (trimmed), when not null
+        QString err; // a fragment of stderr, when not null
     };
     const Case cases[] = {
         {{"classify", " qd-ab12-cd34-ef56\n"},
@@ -105,7 +106,7 @@ TEST(Tessaroctl, ServersTableListsNamesAndEndpoints) {
     ASSERT_EQ(r.code, 0);
     EXPECT_TRUE(r.out.contains(QStringLiteral("Amsterdam 2")));
     EXPECT_TRUE(r.out.contains(QStringLiteral("[2001:db8::10]:443")));
-    EXPECT_EQ(r.out.trimmed().split('\n').size(), 7);  // header + six servers
+    EXPECT_EQ(r.out.trimmed().split('\n').size(), 7); // header + six servers
 }
 
 TEST(Tessaroctl, ServersOfAMixedBody) {
@@ -142,7 +143,8 @@ TEST(Tessaroctl, XrayUsesTheNamedServerElseTheFirst) {
 }
 
 TEST(Tessaroctl, SingboxTakesProgramsSitesAndBypassAddresses) {
-    const Outcome r = tessaroctl({"singbox", "--app", "steam", "--site", "example.com", "--bypass", "192.0.2.7"});
+    const Outcome r =
+        tessaroctl({"singbox", "--app", "steam", "--site", "example.com", "--bypass", "192.0.2.7"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QJsonObject doc = QJsonDocument::fromJson(r.out.toUtf8()).object();
     EXPECT_EQ(doc["inbounds"][0]["route_exclude_address"].toArray(), (QJsonArray{"192.0.2.7/32"}));

@@ -76,7 +76,8 @@ TEST(ShareLinks, Documents) {
              "port":443,"password":"secret"}]},"streamSettings":{"network":"tcp","security":"tls",
              "tlsSettings":{"serverName":"trojan.example.com","fingerprint":"chrome"}}})"),
          "trojan.example.com", "TROJAN · TCP · TLS"},
-        {"ours: port 443 when absent, \"peer\" as the server name, encoded password; allowInsecure is not carried",
+        {"ours: port 443 when absent, \"peer\" as the server name, encoded password; allowInsecure is not "
+         "carried",
          "trojan://p%40ss@t.example?type=ws&path=%2Fw&host=cdn.example&peer=p.example&allowInsecure=1#T",
          json(R"({"tag":"proxy","protocol":"trojan","settings":{"servers":[{"address":"t.example","port":443,
              "password":"p@ss"}]},"streamSettings":{"network":"ws","security":"tls",

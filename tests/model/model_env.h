@@ -24,8 +24,8 @@
 
 namespace tessaro::testing {
 
-inline AppTestEnv *const modelTestEnv = static_cast<AppTestEnv *>(
-    ::testing::AddGlobalTestEnvironment(new AppTestEnv("tessaro-model-test")));
+inline AppTestEnv *const modelTestEnv =
+    static_cast<AppTestEnv *>(::testing::AddGlobalTestEnvironment(new AppTestEnv("tessaro-model-test")));
 
 // Processes events until `pred` holds; false after `ms` without it.
 template <class Pred> bool waitFor(Pred pred, int ms = 10000) {

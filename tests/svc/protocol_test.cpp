@@ -46,7 +46,8 @@ TEST(Protocol, RepliesToEachRequestLine) {
         {"ping without newline, then close", "{\"cmd\":\"ping\"}", true, ping},
         {"only the first line counts", "{\"cmd\":\"ping\"}\n{\"cmd\":\"stop\"}\n", false, ping},
         {"deeply nested", std::string(100000, '[') + "\n", false, badRequest},
-        {"status", "{\"cmd\":\"status\"}\n", false, "{\"guard\":\"off\",\"ok\":true,\"respawns\":0,\"running\":false}\n"},
+        {"status", "{\"cmd\":\"status\"}\n", false,
+         "{\"guard\":\"off\",\"ok\":true,\"respawns\":0,\"running\":false}\n"},
         {"take_exit", "{\"cmd\":\"take_exit\"}\n", false, "{\"exit\":null,\"ok\":true}\n"},
         {"stop", "{\"cmd\":\"stop\"}\n", false, "{\"ok\":true}\n"},
         {"invalid UTF-8", "{\"cmd\":\"ping\",\"x\":\"\xff\"}\n", false, std::nullopt},
@@ -89,7 +90,8 @@ TEST(Protocol, StartErrorsAndStatusAfterThem) {
     ServiceRun run;
     for (const Case &c : cases) {
         EXPECT_EQ(call(c.request), (Json{{"error", c.error}, {"ok", false}})) << c.name;
-        EXPECT_EQ(call({{"cmd", "status"}}), (Json{{"guard", "off"}, {"ok", true}, {"respawns", 0}, {"running", false}}))
+        EXPECT_EQ(call({{"cmd", "status"}}),
+                  (Json{{"guard", "off"}, {"ok", true}, {"respawns", 0}, {"running", false}}))
             << c.name;
         EXPECT_TRUE(run.cores().empty()) << c.name;
     }
@@ -272,7 +274,8 @@ TEST(Protocol, ForbiddenPeerRunsNoCommandHoweverItCloses) {
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(run.launches().empty());
     EXPECT_FALSE(std::filesystem::exists(run.folder() + "/data"));
-    EXPECT_EQ(call({{"cmd", "status"}}), (Json{{"guard", "off"}, {"ok", true}, {"respawns", 0}, {"running", false}}));
+    EXPECT_EQ(call({{"cmd", "status"}}),
+              (Json{{"guard", "off"}, {"ok", true}, {"respawns", 0}, {"running", false}}));
 }
 
 } // namespace
