@@ -15,7 +15,8 @@ using namespace tessaro::svc;
 
 class DocumentsOnly final : public Commands {
 public:
-    std::optional<SvcError> start(const std::string &xray, const std::string &singbox) override {
+    std::optional<SvcError> start(const std::string &xray, const std::string &singbox,
+                                  const GuardRequest &) override {
         std::optional<Json> x = parseDocument(xray), s = parseDocument(singbox);
         if (!x || !s) return SvcError{errors::badConfig};
         adjustXray(*x);
