@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps build run test format-check test-main test-sanitize fuzz bench package portable clean
+.PHONY: deps build run test format-check qml-lint test-main test-sanitize fuzz bench package portable clean
 
 deps:
 	@scripts/deps.sh
@@ -24,11 +24,15 @@ run: build
 	    build/bin/tessaroctl servers samples/subscription.txt; \
 	fi
 
-test: format-check test-main test-sanitize fuzz
+test: format-check qml-lint test-main test-sanitize fuzz
 
 # Every C++ source formatted as .clang-format says (first: it takes seconds).
 format-check: deps
 	scripts/format-check.sh
+
+# Every QML file as qmllint sees it against the build's modules: no warnings.
+qml-lint: build
+	scripts/qml-lint.sh build
 
 test-main: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)

@@ -6,6 +6,7 @@
 
 #include "core/subscription.h"
 #include "helper/open_link.h"
+#include "model/enum_names.h"
 #include "net/api.h"
 #include "net/updater.h"
 #include "platform/desktop_apps.h"
@@ -41,12 +42,32 @@ AppModel *AppModelForeign::create(QQmlEngine *, QJSEngine *) {
     return instance;
 }
 
+ModelSurface *ModelSurface::create(QQmlEngine *, QJSEngine *) {
+    auto *surface = new ModelSurface(AppModelForeign::instance);
+    QJSEngine::setObjectOwnership(surface, QJSEngine::CppOwnership);
+    return surface;
+}
+
 ModelSurface::ModelSurface(QObject *model)
     : QObject(model)
     , model_(*qobject_cast<AppModel *>(model))
     , commands_(AppCommands::of(model_)) {
     QObject::connect(&model_, &AppModel::modalChanged, this, &ModelSurface::modalKindChanged);
+    QObject::connect(&model_, &AppModel::vpnStateChanged, this, &ModelSurface::vpnStateNameChanged);
+    QObject::connect(&model_, &AppModel::tabChanged, this, &ModelSurface::tabNameChanged);
     QObject::connect(&commands_, &AppCommands::changed, this, &ModelSurface::commandsChanged);
+}
+
+QString ModelSurface::vpnStateName() const {
+    return enumName(model_.vpnState());
+}
+
+QString ModelSurface::tabName() const {
+    return enumName(model_.tab());
+}
+
+void ModelSurface::showTab(const QString &name) {
+    if (const auto tab = enumFromName<AppModel::Tab>(name)) model_.setTab(*tab);
 }
 
 int ModelSurface::modalKind() const {
@@ -186,7 +207,7 @@ QCoro::QmlTask ModelSurface::uninstall() {
 void ModelSurface::setModal(int kind, const QString &url) {
     if (!QMetaEnum::fromType<AppModel::Modal>().valueToKey(kind)) return;
     const auto modal = AppModel::Modal(kind);
-    model_.setModal(AppModel::ModalSheet{modal, modal == AppModel::Modal::qr ? url : QString()});
+    model_.setModal(AppModel::ModalSheet{modal, modal == AppModel::Modal::Qr ? url : QString()});
 }
 
 void ModelSurface::clearModal() {

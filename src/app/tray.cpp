@@ -15,9 +15,9 @@ constexpr int kTraySizes[] = {16, 22, 24, 32, 48, 64};
 
 QString trayStatusLine(State state) {
     switch (state) {
-    case State::connecting:
+    case State::Connecting:
         return QStringLiteral("Подключаемся…");
-    case State::on:
+    case State::On:
         return QStringLiteral("● Подключено");
     default:
         return QStringLiteral("○ Не подключено");
@@ -77,9 +77,9 @@ QString Tray::statusText() const {
 void Tray::refresh() {
     const State state = model_.vpnState();
     status_->setText(trayStatusLine(state));
-    toggle_->setText(state == State::on ? QStringLiteral("Отключить VPN") : QStringLiteral("Подключить VPN"));
-    toggle_->setEnabled(state != State::connecting && model_.currentSub().has_value());
-    servers_.setEnabled(!model_.servers().isEmpty() && state != State::connecting);
+    toggle_->setText(state == State::On ? QStringLiteral("Отключить VPN") : QStringLiteral("Подключить VPN"));
+    toggle_->setEnabled(state != State::Connecting && model_.currentSub().has_value());
+    servers_.setEnabled(!model_.servers().isEmpty() && state != State::Connecting);
     telegram_->setChecked(model_.tgOn());
 }
 

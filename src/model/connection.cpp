@@ -117,9 +117,9 @@ QString errorText(const ConnectError &error) {
 // ---- toggling ----
 
 QCoro::Task<> AppModel::toggle() {
-    if (vpnState_ == VpnState::connecting) co_return;
+    if (vpnState_ == VpnState::Connecting) co_return;
     noteToggle();
-    if (vpnState_ == VpnState::on)
+    if (vpnState_ == VpnState::On)
         co_await disconnect();
     else
         co_await connect();
@@ -133,7 +133,7 @@ void AppModel::noteToggle() {
     if (toggles_.size() < kTogglesForHelp) return;
     toggles_.clear();
     QTimer::singleShot(clock_.real(kHelpOfferDelay), this, [this] {
-        setModal(ModalSheet{Modal::offerHelp, {}});
+        setModal(ModalSheet{Modal::OfferHelp, {}});
     });
 }
 
@@ -143,13 +143,13 @@ QCoro::Task<> AppModel::connect() {
     const auto sub = currentSub();
     if (!sub) co_return;
     if (isDemo_) {
-        setVpnState(VpnState::connecting);
+        setVpnState(VpnState::Connecting);
         co_await clock_.sleep(1500ms);
-        setVpnState(VpnState::on);
+        setVpnState(VpnState::On);
         assign(connectedAt_, clock_.now(), &AppModel::connectedAtChanged);
         co_return;
     }
-    setVpnState(VpnState::connecting);
+    setVpnState(VpnState::Connecting);
     assign(vpnError_, QString(), &AppModel::vpnErrorChanged);
     assign(vpnErrorCode_, QString(), &AppModel::vpnErrorCodeChanged);
     QElapsedTimer t0;
@@ -166,10 +166,10 @@ QCoro::Task<> AppModel::connect() {
         const auto *helperError = std::get_if<HelperError>(&*failed);
         // Switched off from elsewhere while starting: the service has stopped, nothing failed.
         if (helperError && helperError->code == QLatin1String(protocol::error::stopped)) {
-            setVpnState(VpnState::off);
+            setVpnState(VpnState::Off);
             co_return;
         }
-        setVpnState(VpnState::error);
+        setVpnState(VpnState::Error);
         assign(vpnErrorCode_, helperError ? helperError->code : QString(), &AppModel::vpnErrorCodeChanged);
         assign(vpnError_, errorText(*failed), &AppModel::vpnErrorChanged);
         co_return;
@@ -177,7 +177,7 @@ QCoro::Task<> AppModel::connect() {
     steps << step(QStringLiteral("служба"), t0);
     connectLog(QStringLiteral("OK ") + server->name + QStringLiteral(": ") +
                steps.join(QStringLiteral(", ")));
-    setVpnState(VpnState::on);
+    setVpnState(VpnState::On);
     assign(connectedAt_, clock_.now(), &AppModel::connectedAtChanged);
     startTraffic();
     startExitWatch();
@@ -250,7 +250,7 @@ QCoro::Task<std::optional<ConnectError>> AppModel::startTunnel(QString source, S
 QCoro::Task<> AppModel::disconnect() {
     ++disconnects_;
     if (isDemo_) {
-        setVpnState(VpnState::off);
+        setVpnState(VpnState::Off);
         co_return;
     }
     stopTraffic();
@@ -259,16 +259,16 @@ QCoro::Task<> AppModel::disconnect() {
     // "Off" only once the service has said so (a service that is not there runs nothing); else the
     // tunnel may still run, and the state says what went wrong.
     if (stopped || stopped.error().code == QLatin1String(Helper::kServiceMissing)) {
-        setVpnState(VpnState::off);
+        setVpnState(VpnState::Off);
         co_return;
     }
-    setVpnState(VpnState::error);
+    setVpnState(VpnState::Error);
     assign(vpnErrorCode_, stopped.error().code, &AppModel::vpnErrorCodeChanged);
     assign(vpnError_, helperText(stopped.error()), &AppModel::vpnErrorChanged);
 }
 
 QCoro::Task<> AppModel::reconnectIfOn() {
-    if (vpnState_ != VpnState::on) co_return;
+    if (vpnState_ != VpnState::On) co_return;
     // The state reads "on" until the service has stopped, so the user may switch off meanwhile:
     // then the tunnel stays down.
     const quint64 mine = disconnects_ + 1;
@@ -284,7 +284,7 @@ QCoro::Task<> AppModel::installHelper() {
     announced.reset();
     if (installed) {
         toast(QStringLiteral("Помощник установлен — подключаемся"));
-        setVpnState(VpnState::off);
+        setVpnState(VpnState::Off);
         co_await connect();
     } else if (installed.error().code == QLatin1String(Helper::kCancelled)) {
         toast(QStringLiteral("Установка отменена — без пароля администратора VPN включить нельзя"));
@@ -328,13 +328,13 @@ void AppModel::startExitWatch() {
 }
 
 QCoro::Task<> AppModel::checkExit() {
-    if (vpnState_ != VpnState::on) co_return;
+    if (vpnState_ != VpnState::On) co_return;
     QFuture<std::optional<QJsonObject>> exitRun = QtConcurrent::run(&Helper::takeExit);
     const auto report = co_await exitRun;
-    if (!report || vpnState_ != VpnState::on) co_return;
+    if (!report || vpnState_ != VpnState::On) co_return;
     stopTraffic();
     delete exitTimer_.data();
-    setVpnState(VpnState::error);
+    setVpnState(VpnState::Error);
     const QJsonValue core = report->value(QLatin1String("core"));
     const QStringList lines = report->value(QLatin1String("log")).toString().split(u'\n', Qt::SkipEmptyParts);
     const QString last = lines.isEmpty() ? QString() : lines.last();

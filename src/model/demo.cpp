@@ -10,11 +10,10 @@
 // lightsubs, bothlight, and light-<any scene> for the light theme.
 
 #include "app_model.h"
+#include "enum_names.h"
 
 #include "core/subscription.h"
 #include "helper/helper.h"
-
-#include <QMetaEnum>
 
 #include <iterator>
 
@@ -93,9 +92,9 @@ void AppModel::demo(const QString &requested) {
     assign(pingDone_, true, &AppModel::pingDoneChanged);
 
     // The stored look of this computer does not leak into the pictures.
-    setTheme(light ? ThemeChoice::light : ThemeChoice::dark);
+    setTheme(light ? ThemeChoice::Light : ThemeChoice::Dark);
     setLowPower(scene.startsWith(QLatin1String("low")) || scene == QLatin1String("vpn-on-low-power"));
-    setView(scene == QLatin1String("mini") ? WinView::mini : WinView::full);
+    setView(scene == QLatin1String("mini") ? WinView::Mini : WinView::Full);
 
     const bool intro = scene.startsWith(QLatin1String("intro"));
     setOnboarding(intro);
@@ -105,16 +104,14 @@ void AppModel::demo(const QString &requested) {
         setLink(LinkStart{QStringLiteral("482913"), QStringLiteral("demo"),
                           QStringLiteral("https://example.com/lk?link=482913")});
 
-    bool ok = false;
-    const int tab = QMetaEnum::fromType<Tab>().keyToValue(scene.toLatin1().constData(), &ok);
-    setTab(ok ? Tab(tab) : Tab::vpn);
-    if (scene == QLatin1String("lightsubs") || scene == QLatin1String("bothsubs")) setTab(Tab::subs);
-    if (scene == QLatin1String("lowsettings")) setTab(Tab::settings);
+    setTab(enumFromName<Tab>(scene).value_or(Tab::Vpn));
+    if (scene == QLatin1String("lightsubs") || scene == QLatin1String("bothsubs")) setTab(Tab::Subs);
+    if (scene == QLatin1String("lowsettings")) setTab(Tab::Settings);
     if (scene == QLatin1String("sheet") || manyServers) setSheetOpen(true);
 
     if (scene == QLatin1String("lighton") || scene == QLatin1String("on") ||
         scene.startsWith(QLatin1String("vpn-on-"))) {
-        setVpnState(VpnState::on);
+        setVpnState(VpnState::On);
         connectedAt_ = clock_.now().addSecs(-(42 * 60 + 17));
         emit connectedAtChanged();
         assign(down_, 1.8e6, &AppModel::downChanged);
@@ -122,10 +119,10 @@ void AppModel::demo(const QString &requested) {
         assign(total_, 3.1e8, &AppModel::totalChanged);
     }
     if (scene == QLatin1String("connecting") || scene == QLatin1String("admin"))
-        setVpnState(VpnState::connecting);
+        setVpnState(VpnState::Connecting);
     if (scene == QLatin1String("error")) {
         const HelperError error{QString::fromLatin1(kErrorCode), std::nullopt};
-        setVpnState(VpnState::error);
+        setVpnState(VpnState::Error);
         assign(vpnError_, errorText(error), &AppModel::vpnErrorChanged);
         assign(vpnErrorCode_, error.code, &AppModel::vpnErrorCodeChanged);
     }
@@ -133,9 +130,8 @@ void AppModel::demo(const QString &requested) {
         assign(adminPrompt_, QString::fromUtf8(Helper::kInstallPrompt), &AppModel::adminPromptChanged);
 
     if (scene.startsWith(QLatin1String("modal-"))) {
-        const QByteArray kind = scene.mid(6).toLatin1();
-        const int modal = QMetaEnum::fromType<Modal>().keyToValue(kind.constData(), &ok);
-        if (ok) setModal(ModalSheet{Modal(modal), Modal(modal) == Modal::qr ? account.sub : QString()});
+        if (const auto modal = enumFromName<Modal>(QStringView(scene).mid(6)))
+            setModal(ModalSheet{*modal, *modal == Modal::Qr ? account.sub : QString()});
     }
 }
 

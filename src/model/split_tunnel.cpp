@@ -95,7 +95,7 @@ QStringList AppModel::runningApps() const {
 }
 
 QCoro::Task<> AppModel::uninstall() {
-    if (vpnState_ == VpnState::on) co_await disconnect();
+    if (vpnState_ == VpnState::On) co_await disconnect();
     tg_->stop();
     auto announced = announceAdmin(Helper::kRemovePrompt);
     QFuture<HelperResult> removal = QtConcurrent::run(&Helper::uninstallEverything);

@@ -68,10 +68,10 @@ TEST(State, StartsFromStoredValues) {
     ModelRun model(store);
     EXPECT_EQ(model->localSubs(), (QList<LocalSub>{{"l1", "Mine", "links:x", 5}}));
     EXPECT_EQ(model->selectedKey(), QStringLiteral("LOCAL:l1"));
-    EXPECT_EQ(model->theme(), AppModel::ThemeChoice::light);
-    EXPECT_EQ(model->view(), AppModel::WinView::mini);
+    EXPECT_EQ(model->theme(), AppModel::ThemeChoice::Light);
+    EXPECT_EQ(model->view(), AppModel::WinView::Mini);
     EXPECT_TRUE(model->lowPower());
-    EXPECT_EQ(model->vpnState(), AppModel::VpnState::off);
+    EXPECT_EQ(model->vpnState(), AppModel::VpnState::Off);
 
     store.setData("localSubs", R"([{"id":"x","name":"n","source":"s"}])"); // "added" missing
     EXPECT_TRUE(LocalSub::load(store).isEmpty());
@@ -84,18 +84,22 @@ TEST(State, SettersPersistExceptInDemonstration) {
         ModelRun model(store, std::nullopt, 1.0,
                        demo ? QStringList{"tessaro", "--demo", "subs"} : QStringList{"tessaro"});
         model->bootstrap();
-        model->setView(AppModel::WinView::mini);
-        model->setTheme(AppModel::ThemeChoice::light);
+        model->setView(AppModel::WinView::Mini);
+        model->setTheme(AppModel::ThemeChoice::Light);
         model->setLowPower(true);
         model->setSelectedKey(QStringLiteral("ACCOUNT"));
         EXPECT_EQ(store.values.contains("view"), !demo);
         EXPECT_EQ(store.values.contains("theme"), !demo);
         EXPECT_EQ(store.values.contains("lowPower"), !demo);
+        if (!demo) { // the stored spelling stays lowercase whatever the enums' keys
+            EXPECT_EQ(store.string("view"), "mini");
+            EXPECT_EQ(store.string("theme"), "light");
+        }
         EXPECT_EQ(store.string("selectedSub"), "ACCOUNT");
         model->setSelectedKey(std::nullopt);
         EXPECT_FALSE(store.values.contains("selectedSub"));
         if (demo) {
-            EXPECT_EQ(model->tab(), AppModel::Tab::subs);
+            EXPECT_EQ(model->tab(), AppModel::Tab::Subs);
             EXPECT_FALSE(model->servers().isEmpty());
             EXPECT_TRUE(model->currentSub().has_value());
             for (const auto &s : model->servers())
@@ -111,12 +115,12 @@ TEST(State, DemoScenesAndDisplayedConnection) {
     MemoryStore store;
     ModelRun model(store, std::nullopt, 100.0, {"tessaro", "--demo", "lighton"});
     model->bootstrap();
-    EXPECT_EQ(model->theme(), AppModel::ThemeChoice::light);
-    EXPECT_EQ(model->vpnState(), AppModel::VpnState::on);
+    EXPECT_EQ(model->theme(), AppModel::ThemeChoice::Light);
+    EXPECT_EQ(model->vpnState(), AppModel::VpnState::On);
     run(model->disconnect());
-    EXPECT_EQ(model->vpnState(), AppModel::VpnState::off);
+    EXPECT_EQ(model->vpnState(), AppModel::VpnState::Off);
     run(model->connect());
-    EXPECT_EQ(model->vpnState(), AppModel::VpnState::on);
+    EXPECT_EQ(model->vpnState(), AppModel::VpnState::On);
     // Lists change on screen only; nothing but the chosen subscription is stored.
     run(model->addSite(QStringLiteral("example.com")));
     EXPECT_EQ(model->settings().directSites, QStringList{"example.com"});
@@ -455,7 +459,7 @@ TEST(Administrator, PasswordDialogOutcomes) {
         ModelRun model(store);
         run(model->installHelper());
         EXPECT_EQ(model->toastText(), c.installToast);
-        EXPECT_EQ(model->vpnState(), AppModel::VpnState::off);
+        EXPECT_EQ(model->vpnState(), AppModel::VpnState::Off);
         QSignalSpy quit(model.model.get(), &AppModel::quitRequested);
         run(model->uninstall());
         EXPECT_EQ(model->toastText(), c.removalToast);
@@ -485,7 +489,7 @@ TEST(Administrator, ConnectingWithoutTheServiceAsksToInstallIt) {
     LocalSub::save(store, {LocalSub{"l", "Local", QStringLiteral("links:") + vlessLinks(1), 1}});
     ModelRun model(store);
     run(model->connect());
-    EXPECT_EQ(model->vpnState(), AppModel::VpnState::error);
+    EXPECT_EQ(model->vpnState(), AppModel::VpnState::Error);
     EXPECT_EQ(model->vpnErrorCode(), QStringLiteral("cancelled"));
     EXPECT_EQ(model->vpnError(),
               QStringLiteral("Без помощника VPN не включится. Нажмите «Установить помощника» и "
@@ -565,7 +569,7 @@ TEST(Connection, FiveTogglesWithinTheWindowOfferHelp) {
         ModelRun model(store, std::nullopt, 100.0); // 12 s window: 120 ms; 0.7 s: 7 ms
         for (int i = 0; i < toggles; ++i)
             run(model->toggle()); // no subscription: nothing else happens
-        EXPECT_EQ(model->vpnState(), AppModel::VpnState::off);
+        EXPECT_EQ(model->vpnState(), AppModel::VpnState::Off);
         QTest::qWait(60);
         EXPECT_EQ(model->modalIdentity(), toggles == 5 ? QStringLiteral("offerHelp") : QString());
     }

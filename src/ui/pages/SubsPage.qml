@@ -3,7 +3,6 @@ import Tessaro
 import Tessaro as Theme // the palette (Pal)
 import Tessaro.Model
 import "pages_logic.js" as Pages
-import "../vpn/model_values.js" as M
 
 // Subscriptions: the ones in use and the plans to buy.
 Item {
@@ -22,7 +21,7 @@ Item {
 
     function buy(plan) {
         if (!signedIn) {
-            Actions.setModal(M.modals.askAccount)
+            Actions.setModal(AppModel.AskAccount)
             return
         }
         Actions.webURL("/plans/" + plan.key).then(function (url) {
@@ -39,7 +38,7 @@ Item {
         ToolButton {
             icon: "key"
             title: "Добавить по ключу"
-            onClicked: Actions.setModal(M.modals.addKey)
+            onClicked: Actions.setModal(AppModel.AddKey)
         }
     }
 

@@ -3,7 +3,6 @@ import Tessaro
 import Tessaro as Theme // the palette (Pal)
 import Tessaro.Model
 import "pages_logic.js" as Pages
-import "../vpn/model_values.js" as M
 
 // "Telegram без VPN": the local proxy switch, start with the system, and how to point Telegram at it.
 Item {
@@ -65,7 +64,7 @@ Item {
                 }
                 LinkText {
                     text: "Как это работает и почему это безопасно"
-                    onActivated: Actions.setModal(M.modals.tgHow)
+                    onActivated: Actions.setModal(AppModel.TgHow)
                 }
             }
         }
