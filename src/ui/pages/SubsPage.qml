@@ -84,6 +84,7 @@ Item {
             Repeater {
                 model: Pages.plans
                 FormRow {
+                    id: planRow
                     required property var modelData
                     required property int index
                     divider: index > 0
@@ -92,23 +93,23 @@ Item {
 
                     Pill {
                         anchors.verticalCenter: parent.verticalCenter
-                        visible: modelData.hit
+                        visible: planRow.modelData.hit
                         text: "выгодно"
                         fg: Theme.Pal.tagBlue
                         bgColor: Theme.Pal.blueTint
                     }
                     T {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: modelData.amount + " ₽"
+                        text: planRow.modelData.amount + " ₽"
                         font.pixelSize: 14
                         font.weight: Font.Medium
                     }
                     PcButton {
                         anchors.verticalCenter: parent.verticalCenter
-                        kind: modelData.hit ? "primary" : "subtle"
+                        kind: planRow.modelData.hit ? "primary" : "subtle"
                         small: true
                         text: "Купить"
-                        onClicked: page.buy(modelData)
+                        onClicked: page.buy(planRow.modelData)
                     }
                 }
             }
