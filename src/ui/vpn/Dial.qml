@@ -13,8 +13,8 @@ Item {
     property bool usable: !!AppModel.currentSub.key
     property string dialState: Vpn.displayedState(Actions.vpnStateName, usable)
     property bool reduce: Theme.Pal.reduceMotion
-    // What a click runs; the page and the mini view keep the default.
-    property var action: function () { Actions.toggle() }
+    // What a click runs.
+    function action() { Actions.toggle(); }
 
     readonly property real buttonSize: small ? 95 : 132
 
