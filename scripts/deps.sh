@@ -15,7 +15,7 @@ libqt6svg6 qt6-qpa-plugins
 qcoro-qt6-dev qtkeychain-qt6-dev libqrencode-dev libicu-dev libarchive-dev
 nlohmann-json3-dev libcpp-httplib-dev
 googletest libgtest-dev libgmock-dev libbenchmark-dev
-iproute2 procps util-linux dbus dbus-x11 v2ray systemd
+iproute2 procps util-linux dbus dbus-x11 v2ray systemd nftables
 xvfb xauth time ccache
 qml6-module-qt-labs-lottieqt pkexec imagemagick
 lintian desktop-file-utils appstream xdg-utils zip unzip libgl1-mesa-dri xdotool

@@ -8,9 +8,9 @@ bin=${2:-$(dirname "$0")/../build/bin/tessaro}
 mkdir -p "$out"
 
 scenes="vpn subs telegram settings account mini sheet intro lighton lightsubs bothsubs bothlocal
-lowsettings error connecting expired nosub intro2 intro3 introwait modal-addKey modal-qr modal-tgHow
+lowsettings blocked blockedsettings error connecting expired nosub intro2 intro3 introwait modal-addKey modal-qr modal-tgHow
 modal-runningApps modal-uninstall modal-offerAutostart modal-offerHelp modal-askAccount modal-logout
-admin"
+modal-coresHelp nocores nocoressettings admin mixed"
 
 shoot() {
     # One X server per picture, so no window of an earlier scene is left on screen.

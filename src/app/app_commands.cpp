@@ -2,8 +2,6 @@
 
 #include "links.h"
 
-#include "helper/open_link.h"
-
 namespace tessaro {
 
 using State = AppModel::VpnState;
@@ -97,9 +95,9 @@ bool AppCommands::run(const QString &id) {
         model_.setView(model_.view() == AppModel::WinView::Mini ? AppModel::WinView::Full
                                                                 : AppModel::WinView::Mini);
     } else if (id == QLatin1String("support")) {
-        openLink(links::support());
+        model_.openLink(links::support());
     } else if (id == QLatin1String("site")) {
-        openLink(links::site());
+        model_.openLink(links::site());
     } else {
         for (const auto &tab : kTabs)
             if (id == QLatin1String(tab.id)) {

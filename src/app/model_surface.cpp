@@ -5,11 +5,8 @@
 #include "links.h"
 
 #include "core/subscription.h"
-#include "helper/open_link.h"
 #include "model/enum_names.h"
 #include "net/api.h"
-#include "net/updater.h"
-#include "platform/desktop_apps.h"
 #include "telegram/tg_proxy.h"
 
 #include <QClipboard>
@@ -56,6 +53,11 @@ ModelSurface::ModelSurface(QObject *model)
     QObject::connect(&model_, &AppModel::vpnStateChanged, this, &ModelSurface::vpnStateNameChanged);
     QObject::connect(&model_, &AppModel::tabChanged, this, &ModelSurface::tabNameChanged);
     QObject::connect(&commands_, &AppCommands::changed, this, &ModelSurface::commandsChanged);
+    QObject::connect(&model_, &AppModel::updateProgressChanged, this, &ModelSurface::updateProgressChanged);
+    QObject::connect(&model_.programs(), &ProgramCatalog::changed, this, &ModelSurface::takePrograms);
+    // The running list leaves out what is already excluded.
+    QObject::connect(&model_, &AppModel::settingsChanged, this, &ModelSurface::takePrograms);
+    takePrograms();
 }
 
 QString ModelSurface::vpnStateName() const {
@@ -84,6 +86,10 @@ QString ModelSurface::siteHost() const {
 
 QString ModelSurface::tgSecret() const {
     return model_.tg().config.secret;
+}
+
+QString ModelSurface::tgLink() const {
+    return model_.tg().link();
 }
 
 QCoro::QmlTask ModelSurface::toggle() {
@@ -156,6 +162,8 @@ QCoro::QmlTask ModelSurface::history() {
 }
 
 QCoro::QmlTask ModelSurface::webURL(const QString &next) {
+    if (model_.isDemo()) // demonstration scenes never reach the website
+        return []() -> QCoro::Task<QString> { co_return QString(); }();
     return API::webURL(next);
 }
 
@@ -175,29 +183,40 @@ QCoro::QmlTask ModelSurface::removeSite(const QString &site) {
     return model_.removeSite(site);
 }
 
-QVariantList ModelSurface::runningApps() const {
-    const QList<DesktopApp> installed = tessaro::installedApps();
-    QVariantList list;
-    for (const QString &name : model_.runningApps()) {
-        const auto it = std::find_if(installed.begin(), installed.end(),
-                                     [&](const DesktopApp &app) { return app.executable == name; });
-        list << appEntry(it != installed.end() ? *it : DesktopApp{name, {}, name});
-    }
-    return list;
+void ModelSurface::refreshApps() {
+    model_.programs().refresh();
+}
+
+QStringList ModelSurface::wellKnownApps() const {
+    return wellKnownPrograms();
 }
 
 QVariantList ModelSurface::installedApps() const {
-    QVariantList list;
-    for (const auto &app : tessaro::installedApps())
-        list << appEntry(app);
-    return list;
+    if (!installed_) {
+        installed_.emplace();
+        for (const auto &app : model_.programs().installed())
+            *installed_ << appEntry(app);
+    }
+    return *installed_;
 }
 
-QString ModelSurface::appName(const QString &executable) const {
-    if (const auto label = appLabel(executable)) return *label;
-    for (const auto &app : tessaro::installedApps())
-        if (app.executable == executable) return app.name;
-    return executable;
+void ModelSurface::takePrograms() {
+    const ProgramCatalog &catalog = model_.programs();
+    installed_.reset();
+    running_.clear();
+    names_.clear();
+    icons_.clear();
+    // Only the programs the settings page names: a view reading a map converts all of it.
+    for (const QString &name : model_.settings().excludedApps + wellKnownPrograms()) {
+        names_.insert(name, model_.programName(name));
+        const DesktopApp *entry = catalog.entry(name);
+        icons_.insert(name, entry ? iconSource(entry->icon) : QString());
+    }
+    for (const QString &name : model_.runningApps()) {
+        const DesktopApp *entry = catalog.entry(name);
+        running_ << appEntry(entry ? *entry : DesktopApp{name, {}, name});
+    }
+    emit programsChanged();
 }
 
 QCoro::QmlTask ModelSurface::uninstall() {
@@ -218,40 +237,24 @@ void ModelSurface::clearUpdate() {
     model_.setUpdate(std::nullopt);
 }
 
-QCoro::QmlTask ModelSurface::checkUpdate() {
-    return [](AppModel *model) -> QCoro::Task<> {
-        if (model->isDemo()) co_return; // demonstration scenes never reach the website
-        model->setUpdate(co_await Updater::check());
-    }(&model_);
+QCoro::QmlTask ModelSurface::checkForUpdates() {
+    return model_.checkForUpdates();
 }
 
 QCoro::QmlTask ModelSurface::installUpdate() {
-    const auto offer = model_.update();
-    if (!offer) return message([]() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }());
-    return message([](ModelSurface *self, UpdateInfo info) -> QCoro::Task<std::optional<QString>> {
-        const QPointer guard(self);
-        const auto report = [guard](const QString &text) {
-            if (!guard || guard->updateProgress_ == text) return;
-            guard->updateProgress_ = text;
-            emit guard->updateProgressChanged();
-        };
-        report(QStringLiteral("Скачиваем…"));
-        auto result = co_await Updater::install(info, report);
-        report(QString());
-        co_return result;
-    }(this, *offer));
+    return message(model_.installUpdate());
 }
 
 void ModelSurface::openLink(const QString &url) const {
-    tessaro::openLink(url);
+    model_.openLink(url);
 }
 
 void ModelSurface::openSupport() const {
-    tessaro::openLink(links::support());
+    model_.openLink(links::support());
 }
 
 void ModelSurface::openSite() const {
-    tessaro::openLink(links::site());
+    model_.openLink(links::site());
 }
 
 QString ModelSurface::clipboardText() const {

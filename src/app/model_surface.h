@@ -1,9 +1,10 @@
 #pragma once
 // The model's face in QML: AppModel's own properties and enums, and beside it the singleton
-// "Actions" with every action the views call. Actions that end in a message return a QmlTask whose result is "" on
-// success; the others return a QmlTask that resolves when the action is done.
+// "Actions" with every action the views call. Actions that end in a message return a QmlTask whose result is
+// "" on success; the others return a QmlTask that resolves when the action is done.
 
 #include "model/app_model.h"
+#include "telegram/tg_proxy.h"
 
 #include <QCoro/QCoroQmlTask>
 #include <QObject>
@@ -29,8 +30,22 @@ class ModelSurface : public QObject {
     // The last progress report of a running update installation ("" when none runs).
     Q_PROPERTY(QString updateProgress READ updateProgress NOTIFY updateProgressChanged)
     Q_PROPERTY(QString siteHost READ siteHost CONSTANT)
-    // This installation's secret of the local Telegram proxy (its link carries it).
+    // The local Telegram proxy: its address, this installation's secret and the link carrying them.
+    Q_PROPERTY(QString tgHost READ tgHost CONSTANT)
+    Q_PROPERTY(int tgPort READ tgPort CONSTANT)
     Q_PROPERTY(QString tgSecret READ tgSecret CONSTANT)
+    Q_PROPERTY(QString tgLink READ tgLink CONSTANT)
+    // The programs of the last scan (refreshApps() asks for a new one): {name, icon, executable} of
+    // those installed and of those running now that may be added. `icon` is an image source ("" when
+    // the entry has none).
+    Q_PROPERTY(QVariantList installedApps READ installedApps NOTIFY programsChanged)
+    Q_PROPERTY(QVariantList runningApps READ runningApps NOTIFY programsChanged)
+    // By executable, for the excluded and the well-known programs: the shown name (well-known label,
+    // the entry's name, or the name itself) and the icon source ("" without one).
+    Q_PROPERTY(QVariantMap appNames READ appNames NOTIFY programsChanged)
+    Q_PROPERTY(QVariantMap appIcons READ appIcons NOTIFY programsChanged)
+    // The well-known programs' executables, as "Часто добавляют" offers them.
+    Q_PROPERTY(QStringList wellKnownApps READ wellKnownApps CONSTANT)
 
 public:
     explicit ModelSurface(QObject *model);
@@ -41,9 +56,12 @@ public:
     QString vpnStateName() const;
     QString tabName() const;
     QVariantList commands() const;
-    QString updateProgress() const { return updateProgress_; }
+    QString updateProgress() const { return model_.updateProgress(); }
     QString siteHost() const;
+    QString tgHost() const { return QString::fromLatin1(TgProxy::kHost); }
+    int tgPort() const { return TgProxy::kPort; }
     QString tgSecret() const;
+    QString tgLink() const;
 
     // ---- connection ----
     Q_INVOKABLE QCoro::QmlTask toggle();
@@ -76,12 +94,13 @@ public:
     Q_INVOKABLE QCoro::QmlTask remove(const QString &app);
     Q_INVOKABLE QCoro::QmlTask addSite(const QString &text);
     Q_INVOKABLE QCoro::QmlTask removeSite(const QString &site);
-    // {name, icon, executable} of programs running now / installed, for the choosers. `icon` is an
-    // image source ("" when the entry has none).
-    Q_INVOKABLE QVariantList runningApps() const;
-    Q_INVOKABLE QVariantList installedApps() const;
-    // The shown name of a stored program: its well-known label, its entry's name, or the name itself.
-    Q_INVOKABLE QString appName(const QString &executable) const;
+    QVariantList installedApps() const;
+    QVariantList runningApps() const { return running_; }
+    QVariantMap appNames() const { return names_; }
+    QVariantMap appIcons() const { return icons_; }
+    QStringList wellKnownApps() const;
+    // Rescans the installed and running programs off the interface thread.
+    Q_INVOKABLE void refreshApps();
     Q_INVOKABLE QCoro::QmlTask uninstall();
 
     // Shows the tab of that name; other names change nothing.
@@ -91,8 +110,11 @@ public:
     Q_INVOKABLE void setModal(int kind, const QString &url = {});
     Q_INVOKABLE void clearModal();
     Q_INVOKABLE void clearUpdate();
-    Q_INVOKABLE QCoro::QmlTask checkUpdate();
+    // The settings page's check: installs a newer version, else toasts that there is none or that the
+    // check failed.
+    Q_INVOKABLE QCoro::QmlTask checkForUpdates();
     Q_INVOKABLE QCoro::QmlTask installUpdate();
+    // Links open in the browser; a demonstration run only says it does not.
     Q_INVOKABLE void openLink(const QString &url) const;
     Q_INVOKABLE void openSupport() const;
     Q_INVOKABLE void openSite() const;
@@ -108,11 +130,17 @@ signals:
     void tabNameChanged();
     void commandsChanged();
     void updateProgressChanged();
+    void programsChanged();
 
 private:
     AppModel &model_;
     AppCommands &commands_;
-    QString updateProgress_;
+    // The QML forms of the catalog's last scan, made once per scan; the long installed list only
+    // when a view reads it.
+    void takePrograms();
+    mutable std::optional<QVariantList> installed_;
+    QVariantList running_;
+    QVariantMap names_, icons_;
 };
 
 // Declares AppModel, the one instance setUpQml hands over, as the singleton "AppModel" of

@@ -13,7 +13,9 @@ namespace {
 constexpr int kTraySizes[] = {16, 22, 24, 32, 48, 64};
 } // namespace
 
-QString trayStatusLine(State state) {
+QString trayStatusLine(State state, bool internetBlocked) {
+    if (internetBlocked && state == State::Error)
+        return QStringLiteral("○ Интернет заблокирован — VPN не работает");
     switch (state) {
     case State::Connecting:
         return QStringLiteral("Подключаемся…");
@@ -48,7 +50,7 @@ Tray::Tray(AppModel &model, QObject *parent)
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     for (auto signal : {&AppModel::vpnStateChanged, &AppModel::subsChanged, &AppModel::tgOnChanged,
-                        &AppModel::serversChanged})
+                        &AppModel::serversChanged, &AppModel::internetBlockedChanged})
         QObject::connect(&model_, signal, this, &Tray::refresh);
     QObject::connect(&model_, &AppModel::serversChanged, this, &Tray::refreshServers);
     QObject::connect(&model_, &AppModel::chosenServerChanged, this, &Tray::refreshServers);
@@ -76,8 +78,11 @@ QString Tray::statusText() const {
 
 void Tray::refresh() {
     const State state = model_.vpnState();
-    status_->setText(trayStatusLine(state));
-    toggle_->setText(state == State::On ? QStringLiteral("Отключить VPN") : QStringLiteral("Подключить VPN"));
+    const bool blocked = model_.internetBlocked();
+    status_->setText(trayStatusLine(state, blocked));
+    // While the guard blocks without a tunnel, the one way out is switching the VPN off.
+    toggle_->setText(state == State::On || blocked ? QStringLiteral("Отключить VPN")
+                                                   : QStringLiteral("Подключить VPN"));
     toggle_->setEnabled(state != State::Connecting && model_.currentSub().has_value());
     servers_.setEnabled(!model_.servers().isEmpty() && state != State::Connecting);
     telegram_->setChecked(model_.tgOn());

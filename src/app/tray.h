@@ -12,7 +12,7 @@
 namespace tessaro {
 
 // The menu's first line for `state`.
-QString trayStatusLine(AppModel::VpnState state);
+QString trayStatusLine(AppModel::VpnState state, bool internetBlocked = false);
 
 class Tray : public QObject {
     Q_OBJECT

@@ -18,9 +18,12 @@ namespace {
 
 QString kindName(KeyInput::Kind kind) {
     switch (kind) {
-    case KeyInput::Kind::accountKey: return QStringLiteral("accountKey");
-    case KeyInput::Kind::subscriptionUrl: return QStringLiteral("subscriptionUrl");
-    case KeyInput::Kind::links: return QStringLiteral("links");
+    case KeyInput::Kind::accountKey:
+        return QStringLiteral("accountKey");
+    case KeyInput::Kind::subscriptionUrl:
+        return QStringLiteral("subscriptionUrl");
+    case KeyInput::Kind::links:
+        return QStringLiteral("links");
     }
     return {};
 }
@@ -55,8 +58,8 @@ void printTable(const ServerList &servers) {
         protoW = std::max(protoW, s->proto.size());
     }
     out(QStringLiteral("%1  %2  %3  %4  %5")
-            .arg(width(QStringLiteral("#"), 3), width(QStringLiteral("name"), nameW),
-                 QStringLiteral("cc"), width(QStringLiteral("proto"), protoW), QStringLiteral("endpoints")));
+            .arg(width(QStringLiteral("#"), 3), width(QStringLiteral("name"), nameW), QStringLiteral("cc"),
+                 width(QStringLiteral("proto"), protoW), QStringLiteral("endpoints")));
     int n = 0;
     for (const auto &s : servers)
         out(QStringLiteral("%1  %2  %3  %4  %5")
@@ -75,7 +78,8 @@ QCoro::Task<int> servers(const Args &args) {
     QJsonArray array;
     for (const auto &s : *list) {
         QJsonArray endpoints;
-        for (const auto &e : s->endpoints()) endpoints.append(QJsonArray{e.host, e.port});
+        for (const auto &e : s->endpoints())
+            endpoints.append(QJsonArray{e.host, e.port});
         array.append(QJsonObject{{"name", s->name},
                                  {"country", s->country ? QJsonValue(*s->country) : QJsonValue()},
                                  {"proto", s->proto},
@@ -147,17 +151,38 @@ QCoro::Task<int> site(const Args &args) {
 }
 
 const Registration registration{
-    {"classify", "classify TEXT|-", "what pasted text is: an account key, a subscription link or links (JSON)",
-     {}, {}, 1, 1, classify},
-    {"servers", "servers SOURCE [--json]",
+    {"classify",
+     "classify TEXT|-",
+     "what pasted text is: an account key, a subscription link or links (JSON)",
+     {},
+     {},
+     1,
+     1,
+     classify},
+    {"servers",
+     "servers SOURCE [--json]",
      "the servers of a subscription (file, -, links: text or URL): a table, or JSON with --json",
-     {}, {"json"}, 1, 1, servers},
-    {"xray", "xray SOURCE [--server NAME] [--site S]...",
-     "the Xray document for the named server (else the first) with direct sites", {"server", "site"}, {}, 1, 1,
+     {},
+     {"json"},
+     1,
+     1,
+     servers},
+    {"xray",
+     "xray SOURCE [--server NAME] [--site S]...",
+     "the Xray document for the named server (else the first) with direct sites",
+     {"server", "site"},
+     {},
+     1,
+     1,
      xray},
-    {"singbox", "singbox [--app NAME]... [--site S]... [--bypass IPV4]...",
+    {"singbox",
+     "singbox [--app NAME]... [--site S]... [--bypass IPV4]...",
      "the sing-box document for the excluded programs, direct sites and bypass addresses",
-     {"app", "site", "bypass"}, {}, 0, 0, singbox},
+     {"app", "site", "bypass"},
+     {},
+     0,
+     0,
+     singbox},
     {"site", "site TEXT", "the normalised form of a site, as the bypass list stores it", {}, {}, 1, 1, site},
 };
 

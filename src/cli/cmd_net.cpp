@@ -26,8 +26,9 @@ QCoro::Task<int> ping(const Args &args) {
         co_return exitOk;
     }
     for (qsizetype i = 0; i < servers->size(); ++i)
-        out(QStringLiteral("%1  %2").arg(latencies[i] ? QStringLiteral("%1 мс").arg(*latencies[i]) : QStringLiteral("нет ответа"),
-                                        (*servers)[i]->name));
+        out(QStringLiteral("%1  %2").arg(latencies[i] ? QStringLiteral("%1 мс").arg(*latencies[i])
+                                                      : QStringLiteral("нет ответа"),
+                                         (*servers)[i]->name));
     co_return exitOk;
 }
 
@@ -39,9 +40,14 @@ QCoro::Task<int> update(const Args &args) {
         err(QStringLiteral("usage: tessaroctl update --check|--install"));
         co_return exitUsage;
     }
-    const auto info = co_await Updater::check();
+    const UpdateCheck checked = co_await Updater::check();
+    if (!checked) {
+        err(QString::fromUtf8(kUpdateCheckFailed));
+        co_return exitService;
+    }
+    const std::optional<UpdateInfo> &info = *checked;
     if (!info) {
-        out(QStringLiteral("У вас последняя версия"));
+        out(QString::fromUtf8(kUpToDate));
         co_return exitOk;
     }
     out(info->version);
@@ -55,8 +61,13 @@ QCoro::Task<int> update(const Args &args) {
 }
 
 const Registration registration{
-    {"ping", "ping SOURCE [--json]",
-     "latency of every server of a subscription (file, -, links: text or URL); JSON with --json", {}, {"json"}, 1, 1,
+    {"ping",
+     "ping SOURCE [--json]",
+     "latency of every server of a subscription (file, -, links: text or URL); JSON with --json",
+     {},
+     {"json"},
+     1,
+     1,
      ping},
     {"update",
      "update --check|--install",

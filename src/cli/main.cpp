@@ -2,6 +2,8 @@
 
 #include "command.h"
 
+#include "core/sub_error.h"
+
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QFile>
@@ -35,7 +37,18 @@ std::optional<QString> readTextArg(const QString &arg) {
         err(QStringLiteral("tessaroctl: %1: %2").arg(arg, file.errorString()));
         return std::nullopt;
     }
-    return QString::fromUtf8(file.readAll());
+    // Read one byte past the cap to know the input is above it, never the whole of a huge one.
+    // A pipe gives what it has at each read, so read until the end or past the cap.
+    QByteArray bytes;
+    for (QByteArray chunk; bytes.size() <= kMaxBodyBytes; bytes += chunk) {
+        chunk = file.read(kMaxBodyBytes + 1 - bytes.size());
+        if (chunk.isEmpty()) break;
+    }
+    if (bytes.size() > kMaxBodyBytes) {
+        err(QStringLiteral("tessaroctl: %1: %2").arg(arg, QString::fromUtf8(kTooLargeMessage)));
+        return std::nullopt;
+    }
+    return QString::fromUtf8(bytes);
 }
 
 std::optional<QString> textOrStdin(const QString &arg) {

@@ -2,26 +2,28 @@
 
 #include "command.h"
 
-#include "core/subscription.h"
 #include "net/subscription_fetch.h"
+#include "platform/qsettings_store.h"
 
 namespace tessaro::cli {
 
 QCoro::Task<std::optional<ServerList>> loadSource(QString source) {
-    std::optional<Expected<ServerList, SubError>> servers;
-    const bool fetched = source.startsWith(QLatin1String("links:")) || source.contains(QLatin1String("://"));
-    if (!fetched) {
+    std::optional<Expected<FetchedSub, SubError>> fetched;
+    const bool remote = source.startsWith(QLatin1String("links:")) || source.contains(QLatin1String("://"));
+    if (!remote) {
         const auto text = readTextArg(source);
         if (!text) co_return std::nullopt;
-        servers.emplace(parseSubscription(*text));
+        fetched.emplace(readBody(*text));
     } else {
-        servers.emplace(co_await fetchConfigs(source));
+        QSettingsStore store;
+        fetched.emplace(co_await fetchSubscription(source, store));
     }
-    if (!*servers) {
-        err(servers->error().addMessage());
+    if (!*fetched) {
+        err(fetched->error().addMessage());
         co_return std::nullopt;
     }
-    co_return std::move(*servers).value();
+    if (!(*fetched)->note.isEmpty()) err((*fetched)->note);
+    co_return std::move((*fetched)->servers);
 }
 
 } // namespace tessaro::cli

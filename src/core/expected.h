@@ -7,19 +7,18 @@
 
 namespace tessaro {
 
-template <class E>
-struct Unexpected {
-    E error;
-};
+template <class E> struct Unexpected { E error; };
 
-template <class E>
-Unexpected<E> unexpected(E error) { return {std::move(error)}; }
+template <class E> Unexpected<E> unexpected(E error) {
+    return {std::move(error)};
+}
 
-template <class T, class E>
-class Expected {
+template <class T, class E> class Expected {
 public:
-    Expected(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-    Expected(Unexpected<E> e) : v_(std::in_place_index<1>, std::move(e.error)) {}
+    Expected(T value)
+        : v_(std::in_place_index<0>, std::move(value)) {}
+    Expected(Unexpected<E> e)
+        : v_(std::in_place_index<1>, std::move(e.error)) {}
 
     bool hasValue() const { return v_.index() == 0; }
     explicit operator bool() const { return hasValue(); }

@@ -12,11 +12,7 @@ namespace {
 constexpr qint64 kDayMs = 86'400'000;
 
 QString daysWord(qint64 days) {
-    const qint64 lastTwo = days % 100;
-    const qint64 last = days % 10;
-    if (last == 1 && lastTwo != 11) return QStringLiteral("день");
-    if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14)) return QStringLiteral("дня");
-    return QStringLiteral("дней");
+    return plural(days, "день", "дня", "дней");
 }
 
 QString hoursMinutesSeconds(qint64 totalSeconds, int hourWidth) {
@@ -27,6 +23,14 @@ QString hoursMinutesSeconds(qint64 totalSeconds, int hourWidth) {
 }
 
 } // namespace
+
+QString plural(qint64 n, const char *one, const char *few, const char *many) {
+    const qint64 lastTwo = n % 100;
+    const qint64 last = n % 10;
+    if (last == 1 && lastTwo != 11) return QString::fromUtf8(one);
+    if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14)) return QString::fromUtf8(few);
+    return QString::fromUtf8(many);
+}
 
 QString leftText(qint64 expiresMs, qint64 nowMs) {
     // Computed in floating point so extreme inputs cannot overflow.

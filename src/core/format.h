@@ -11,6 +11,8 @@ QString leftText(qint64 expiresMs, qint64 nowMs = QDateTime::currentMSecsSinceEp
 QString formatDate(qint64 ms);
 QString clockText(const QDateTime &since, const QDateTime &now = QDateTime::currentDateTime());
 QString bytesText(double bytes, bool perSec);
+// The Russian form of a counted word: plural(5, "сервер", "сервера", "серверов") is "серверов".
+QString plural(qint64 n, const char *one, const char *few, const char *many);
 // The first `count` characters of `text` as a reader counts them (grapheme clusters): an emoji, a flag
 // or a letter with its accents is never cut in two.
 QString leftCharacters(const QString &text, int count);

@@ -25,8 +25,8 @@ public:
     const QUuid id;
     const QJsonObject json;
     const QString name;
-    const std::optional<QString> country;  // two lower-case letters
-    const QString proto;                   // "VLESS · gRPC · Reality"
+    const std::optional<QString> country; // two lower-case letters
+    const QString proto;                  // "VLESS · gRPC · Reality"
 
     // The (host, port) pairs of the proxy servers the document points at, first occurrence first.
     QList<Endpoint> endpoints() const;

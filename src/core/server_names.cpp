@@ -159,22 +159,27 @@ std::optional<QString> countryCode(const QString &text) {
 
 QString protoOf(const QJsonObject &document) {
     const QJsonArray outbounds = document.value(QLatin1String("outbounds")).toArray();
-    for (const QJsonValue &value : outbounds) {
-        const QJsonObject outbound = value.toObject();
-        const QString protocol = outbound.value(QLatin1String("protocol")).toString();
-        if (!isKnownProtocol(protocol)) continue;
+    const auto find = [&](auto wanted) -> std::optional<QJsonObject> {
+        for (const QJsonValue &value : outbounds)
+            if (wanted(value.toObject().value(QLatin1String("protocol")).toString())) return value.toObject();
+        return std::nullopt;
+    };
+    // A plain SOCKS proxy is what the server is only when nothing else in the document is.
+    auto outbound = find(isKnownProtocol);
+    if (!outbound)
+        outbound = find([](const QString &protocol) { return protocol == QLatin1String("socks"); });
+    if (!outbound) return {};
 
-        const QJsonObject stream = outbound.value(QLatin1String("streamSettings")).toObject();
-        const QJsonValue network = stream.value(QLatin1String("network"));
-        const QString net = network.isString() ? network.toString() : QStringLiteral("tcp");
-        const QJsonValue security = stream.value(QLatin1String("security"));
+    const QString protocol = outbound->value(QLatin1String("protocol")).toString();
+    const QJsonObject stream = outbound->value(QLatin1String("streamSettings")).toObject();
+    const QJsonValue network = stream.value(QLatin1String("network"));
+    const QString net = network.isString() ? network.toString() : QStringLiteral("tcp");
+    const QJsonValue security = stream.value(QLatin1String("security"));
 
-        QStringList parts = {protocol.toUpper(), labelOf(kNetworkLabels, net).value_or(net)};
-        if (security.isString()) parts << labelOf(kSecurityLabels, security.toString()).value_or(QString());
-        parts.removeAll(QString());
-        return parts.join(QStringLiteral(" · "));
-    }
-    return {};
+    QStringList parts = {protocol.toUpper(), labelOf(kNetworkLabels, net).value_or(net)};
+    if (security.isString()) parts << labelOf(kSecurityLabels, security.toString()).value_or(QString());
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral(" · "));
 }
 
 } // namespace tessaro

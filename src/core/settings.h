@@ -22,8 +22,8 @@ public:
 };
 
 struct Settings {
-    QStringList excludedApps;  // executable file names
-    QStringList directSites;   // normalised hosts or dotted IPv4 addresses
+    QStringList excludedApps; // executable file names
+    QStringList directSites;  // normalised hosts or dotted IPv4 addresses
     std::optional<QString> server;
 
     bool operator==(const Settings &) const = default;

@@ -2,6 +2,8 @@
 
 namespace tessaro {
 
+const char *const kTooLargeMessage = "Подписка слишком большая";
+
 QString SubError::code() const {
     switch (kind) {
     case Kind::http:
@@ -10,6 +12,8 @@ QString SubError::code() const {
         return QStringLiteral("network");
     case Kind::blocked:
         return QStringLiteral("blocked");
+    case Kind::tooLarge:
+        return QStringLiteral("too_large");
     case Kind::empty:
         break;
     }
@@ -24,9 +28,13 @@ QString SubError::userMessage() const {
         return QStringLiteral("Сервер подписки не отвечает. Проверьте интернет и попробуйте ещё раз.");
     case Kind::blocked:
         return QStringLiteral("Сервер отказал: подписка заблокирована или устройство удалено.");
+    case Kind::tooLarge:
+        return QString::fromUtf8(kTooLargeMessage);
     case Kind::empty:
         break;
     }
+    if (!description.isEmpty())
+        return QStringLiteral("В подписке нет подходящих серверов: %1.").arg(description);
     return QStringLiteral("В подписке нет серверов. Напишите в поддержку.");
 }
 

@@ -6,6 +6,7 @@
 #include "sub_error.h"
 
 #include <QJsonObject>
+#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -24,7 +25,26 @@ extern const char *const kNotAKeyMessage;
 
 std::optional<KeyInput> parseKeyInput(const QString &text);
 
-// Entries of a subscription body or of pasted inline text; SubError::empty when none is usable.
+// A list longer than this is cut (with a note in the log): no real subscription comes near it.
+inline constexpr qsizetype kMaxServers = 10'000;
+
+// A body's servers and what it held besides them.
+struct SubscriptionBody {
+    ServerList servers;
+    QMap<QString, int> unsupported; // what the core cannot connect to ("hysteria2") → lines
+    QMap<QString, int> malformed;   // "vmess bad_base64" → lines (scheme and reason, never the link)
+    qsizetype cut = 0;              // servers past kMaxServers
+
+    // "2 сервера пропущены: hysteria2 не поддерживается"; "" when nothing unsupported was there.
+    QString note() const;
+    // One line per kind of skipped link and one for the cut, for the log.
+    QStringList logLines() const;
+};
+
+// Entries of a subscription body or of pasted inline text; SubError::empty when none is usable
+// (naming what was skipped, if anything was), SubError::tooLarge above kMaxBodyBytes.
+Expected<SubscriptionBody, SubError> readSubscription(const QString &text);
+// The same, servers only.
 Expected<ServerList, SubError> parseSubscription(const QString &text);
 
 // One vless:// link as an Xray client document; absent when it does not parse or has no host.

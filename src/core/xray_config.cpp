@@ -1,8 +1,8 @@
 // buildXray: the chosen server's document with our local inbounds and the direct-site rules.
 
 #include "core_config.h"
-#include "protocol/service_protocol.h"
 #include "json_util.h"
+#include "protocol/service_protocol.h"
 #include "site_pattern.h"
 
 #include <QJsonArray>
@@ -29,8 +29,11 @@ QJsonArray localInbounds() {
         {"sniffing", sniffing()},
     };
     const QJsonObject http{
-        {"tag", "http"},         {"protocol", "http"},     {"listen", protocol::coreLoopback},
-        {"port", protocol::xrayHttpPort}, {"sniffing", sniffing()},
+        {"tag", "http"},
+        {"protocol", "http"},
+        {"listen", protocol::coreLoopback},
+        {"port", protocol::xrayHttpPort},
+        {"sniffing", sniffing()},
     };
     return {socks, http};
 }

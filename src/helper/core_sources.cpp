@@ -1,15 +1,21 @@
 #include "core_sources.h"
 
+#include "helper.h"
+
 #include "platform/paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 
 namespace tessaro::Helper {
 namespace {
 
 enum class Kind { service, core, database };
+
+constexpr int kVersionTimeoutMs = 3000;
 
 struct Wanted {
     const char *file;
@@ -83,10 +89,90 @@ CoreSources findCoreSources() {
     return findCoreSources(paths::resourcesDir(), qEnvironmentVariable("PATH"), dataFolders);
 }
 
+HelperError coresMissing(const QStringList &missing) {
+    return HelperError{QString::fromLatin1(kCoresMissing), missing.join(QStringLiteral(", "))};
+}
+
+QStringList missingNames(const HelperError &error) {
+    return error.detail.value_or(QString()).split(QStringLiteral(", "), Qt::SkipEmptyParts);
+}
+
 QString missingCoresText(const QStringList &missing) {
-    return QStringLiteral("Не найдено: %1. Установите Xray и sing-box из дистрибутива или скачайте Tessaro "
-                          "вместе с ними.")
-        .arg(missing.join(QStringLiteral(", ")));
+    bool core = false, database = false;
+    for (const Wanted &wanted : kWanted) {
+        if (!missing.contains(baseName(wanted.file))) continue;
+        core = core || wanted.kind == Kind::core;
+        database = database || wanted.kind == Kind::database;
+    }
+    QStringList places{QStringLiteral("в своей папке")};
+    if (core) places << QStringLiteral("в PATH");
+    if (database) places << QStringLiteral("в папках данных Xray");
+    const QString where = places.size() == 1 ? places.first()
+                                             : places.mid(0, places.size() - 1).join(QStringLiteral(", ")) +
+                                                   QStringLiteral(" и ") + places.last();
+    return QStringLiteral("Не найдены файлы VPN: %1 — Tessaro искал их %2.")
+        .arg(missing.join(QStringLiteral(", ")), where);
+}
+
+const char *const kCoresHelp =
+    "Tessaro включает VPN программами Xray и sing-box. Пакет или папка Tessaro, собранные с ними, "
+    "несут свои копии; иначе Tessaro берёт xray и sing-box из PATH, а geoip.dat и geosite.dat — из "
+    "/usr/local/share/xray, /usr/share/xray или таких же папок v2ray.\n\n"
+    "Официальные сборки: Xray — github.com/XTLS/Xray-core/releases, sing-box — "
+    "github.com/SagerNet/sing-box/releases; подойдут и пакеты вашего дистрибутива.\n\n"
+    "Положите xray и sing-box в папку из PATH (например, /usr/local/bin), а geoip.dat и geosite.dat — в "
+    "/usr/local/share/xray или в папку, которую называет переменная XRAY_LOCATION_ASSET. Затем нажмите "
+    "кнопку включения ещё раз.";
+
+QString parseCoreVersion(const QString &output) {
+    static const QRegularExpression version(QStringLiteral("^v?(\\d+(?:\\.\\d+)+)$"));
+    for (const QString &token : output.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        if (const auto m = version.match(token); m.hasMatch()) return m.captured(1);
+    return {};
+}
+
+QList<CoreInfo> coreInfo(const CoreSources &sources) {
+    const std::pair<const char *, const char *> cores[] = {{"bin/xray", "Xray"},
+                                                           {"bin/sing-box", "sing-box"}};
+    QList<CoreInfo> infos;
+    for (const auto &[file, title] : cores) {
+        CoreInfo info{QString::fromLatin1(title), {}, false, false, {}};
+        for (const CoreSource &source : sources.found) {
+            if (source.file != QLatin1String(file)) continue;
+            info.found = true;
+            info.fromSystem = source.fromSystem;
+            info.path = source.path;
+            QProcess process;
+            process.start(source.path, {QStringLiteral("version")});
+            if (process.waitForFinished(kVersionTimeoutMs))
+                info.version = parseCoreVersion(QString::fromUtf8(process.readAllStandardOutput()));
+            else
+                process.kill();
+        }
+        infos << info;
+    }
+    return infos;
+}
+
+QString coresSummary(const QList<CoreInfo> &cores) {
+    QStringList versions, system, bundled;
+    for (const CoreInfo &core : cores) {
+        if (!core.found) {
+            versions << core.title + QStringLiteral(" не найдено");
+            continue;
+        }
+        versions << (core.version.isEmpty() ? core.title : core.title + u' ' + core.version);
+        (core.fromSystem ? system : bundled) << core.title;
+    }
+    QString copies;
+    if (system.isEmpty() && !bundled.isEmpty())
+        copies = QStringLiteral("Встроенные — обновляются вместе с приложением");
+    else if (!system.isEmpty())
+        copies = QStringLiteral("Из системы: %1 — обновляйте их сами").arg(system.join(QStringLiteral(", ")));
+    if (!system.isEmpty() && !bundled.isEmpty())
+        copies += QStringLiteral("; встроенные: ") + bundled.join(QStringLiteral(", "));
+    const QString first = versions.join(QStringLiteral(" · "));
+    return copies.isEmpty() ? first : first + u'\n' + copies;
 }
 
 QStringList systemSourceLines(const CoreSources &sources) {

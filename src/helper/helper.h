@@ -10,6 +10,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -26,6 +27,11 @@ inline constexpr const char *kServiceError = "service_error";
 inline constexpr const char *kServiceOutdated = "service_outdated";
 inline constexpr const char *kCancelled = "cancelled";
 inline constexpr const char *kInstallFailed = "install_failed";
+// A core or database is nowhere to be found; the detail lists the file names, comma-separated.
+inline constexpr const char *kCoresMissing = "cores_missing";
+
+// Whether installing the service again can cure a failure with this code.
+bool reinstallCures(const QString &code);
 
 // The prompts. pkexec cannot carry a text of ours, so callers show them in our own window (the
 // command line prints them) before the system's password dialog opens.
@@ -41,8 +47,17 @@ inline constexpr const char *kRemovePrompt = "Tessaro удаляет помощ�
 Expected<QJsonObject, HelperError> call(const QJsonObject &request, int timeoutSeconds);
 // Succeeds when the service answers "ping" with the version this build carries.
 HelperResult check();
+// What a start asks of the service's firewall guard: keep blocking after the service gives up
+// ("Блокировать интернет без VPN"), and the servers ("ip:port") the latency probes may reach.
+struct GuardOptions {
+    bool strict = false;
+    QStringList probeTargets;
+};
 // Hands both core documents to the service (as JSON texts) and waits for the start outcome.
-HelperResult start(const QJsonObject &xray, const QJsonObject &singbox);
+HelperResult start(const QJsonObject &xray, const QJsonObject &singbox, const GuardOptions &guard = {});
+// The firewall guard's mode from "status" (protocol::guard: off, tunnel, strict, unavailable);
+// absent when the service does not answer.
+std::optional<QString> guardMode();
 // The tunnel's byte totals as the service reads them from sing-box.
 struct TrafficTotals {
     double down = 0;

@@ -78,6 +78,10 @@ QString installScript(const QString &resources) {
 QString uninstallScript() {
     return QStringList{
         QStringLiteral("systemctl disable --now tessaro-svc 2>/dev/null || true"),
+        // The service removes its firewall table when it stops; one left by a crashed service goes here.
+        QStringLiteral("printf 'table %1\\ndelete table %1\\n' | nft -f - 2>/dev/null || true")
+            .arg(QLatin1String(protocol::guard::tableFamily) + u' ' +
+                 QLatin1String(protocol::guard::tableName)),
         QStringLiteral("rm -f \"/etc/systemd/system/tessaro-svc.service\""),
         QStringLiteral("systemctl daemon-reload 2>/dev/null || true"),
         QStringLiteral("rm -rf \"/opt/tessaro\""),

@@ -5,6 +5,7 @@
 #include "core/json_util.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <cerrno>
@@ -20,6 +21,7 @@ constexpr int kPingTimeout = 3;
 constexpr int kStartTimeout = 75; // the service's worst case: 8 + 35 s of port waits and a 15 s window
 constexpr int kTakeExitTimeout = 3;
 constexpr int kTrafficTimeout = 2;
+constexpr int kStatusTimeout = 3;
 constexpr size_t kReadChunk = 4096;
 
 // Closes the socket whichever way the exchange ends.
@@ -124,13 +126,23 @@ HelperResult check() {
     return helperOk();
 }
 
-HelperResult start(const QJsonObject &xray, const QJsonObject &singbox) {
+HelperResult start(const QJsonObject &xray, const QJsonObject &singbox, const GuardOptions &guard) {
     // The documents travel as JSON texts inside text fields, not as nested objects.
-    const auto reply = call(
-        {{"cmd", protocol::command::start}, {"xray", jsonString(xray)}, {"singbox", jsonString(singbox)}},
-        kStartTimeout);
+    const auto reply = call({{"cmd", protocol::command::start},
+                             {"xray", jsonString(xray)},
+                             {"singbox", jsonString(singbox)},
+                             {"strict", guard.strict},
+                             {"probe", QJsonArray::fromStringList(guard.probeTargets)}},
+                            kStartTimeout);
     if (!reply) return unexpected(reply.error());
     return helperOk();
+}
+
+std::optional<QString> guardMode() {
+    const auto reply = call({{"cmd", protocol::command::status}}, kStatusTimeout);
+    if (!reply) return std::nullopt;
+    const QJsonValue mode = reply->value(QLatin1String("guard"));
+    return mode.isString() ? std::optional(mode.toString()) : std::nullopt;
 }
 
 std::optional<QJsonObject> takeExit() {
@@ -146,6 +158,13 @@ std::optional<TrafficTotals> traffic() {
     if (!reply || reply->value(QLatin1String("running")) != QJsonValue(true)) return std::nullopt;
     return TrafficTotals{reply->value(QLatin1String("down")).toDouble(0),
                          reply->value(QLatin1String("up")).toDouble(0)};
+}
+
+bool reinstallCures(const QString &code) {
+    for (const char *curable :
+         {kServiceMissing, kServiceTimeout, kServiceBadReply, kServiceOutdated, kCancelled, kInstallFailed})
+        if (code == QLatin1String(curable)) return true;
+    return false;
 }
 
 } // namespace tessaro::Helper

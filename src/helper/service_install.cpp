@@ -63,8 +63,7 @@ HelperResult install() {
     // missing file fails here, before the password prompt. Files the system provides are staged
     // beside this copy's own as links, which the script's cp follows.
     const CoreSources sources = findCoreSources();
-    if (!sources.missing.isEmpty())
-        return unexpected(HelperError{kInstallFailed, missingCoresText(sources.missing)});
+    if (!sources.missing.isEmpty()) return unexpected(coresMissing(sources.missing));
     for (const QString &line : systemSourceLines(sources))
         qInfo().noquote() << line;
     const ScratchFolder staged{paths::makePrivateTempDir()};

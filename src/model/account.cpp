@@ -6,7 +6,6 @@
 #include "core/json_util.h"
 #include "keys.h"
 
-#include "helper/open_link.h"
 #include "net/api.h"
 #include "net/web_origin.h"
 #include "platform/secret_store.h"
@@ -67,15 +66,16 @@ QCoro::Task<> AppModel::storeToken(std::optional<QString> token) {
     token_ = token;
     API::setToken(token);
     if (token)
-        co_await secretStore().write(QString::fromLatin1(kTokenKey), *token);
+        co_await held(secretStore().write(QString::fromLatin1(kTokenKey), *token));
     else
-        co_await secretStore().remove(QString::fromLatin1(kTokenKey));
+        co_await held(secretStore().remove(QString::fromLatin1(kTokenKey)));
 }
 
 // ---- sign-in ----
 
 QCoro::Task<std::optional<QString>> AppModel::startLink(bool registering, bool google) {
-    const auto start = co_await API::linkStart();
+    if (isDemo_) co_return QString::fromUtf8(kDemoOffline);
+    const auto start = co_await held(API::linkStart());
     if (!start) co_return start.error().text();
     setLink(*start);
     assign(linkRegister_, registering, &AppModel::linkRegisterChanged);
@@ -102,14 +102,14 @@ void AppModel::pollLink(LinkStart start) {
         const auto cancelled = [&] { return generation != self->linkGeneration_; };
         for (;;) {
             if (cancelled()) co_return;
-            co_await self->clock_.sleep(kPollInterval);
+            co_await self->sleep(kPollInterval);
             if (cancelled()) co_return;
             if (began.msecsTo(self->clock_.now()) > std::chrono::milliseconds(kLinkLifetime).count()) {
                 self->setLink(std::nullopt);
                 self->toast(kCodeExpired);
                 co_return;
             }
-            const auto poll = co_await API::linkPoll(start.secret);
+            const auto poll = co_await self->held(API::linkPoll(start.secret));
             if (!poll || cancelled()) continue;
             if (poll->status == QLatin1String("done") && poll->token) {
                 co_await self->storeToken(*poll->token);
@@ -153,7 +153,7 @@ void AppModel::authBack() {
 // ---- the account ----
 
 QCoro::Task<> AppModel::loadMe(int attempt) {
-    const auto me = co_await API::me();
+    const auto me = co_await held(API::me());
     if (me) {
         setMe(*me);
         setRealSubs(me->subs);
@@ -170,14 +170,14 @@ QCoro::Task<> AppModel::loadMe(int attempt) {
         co_return;
     }
     if (!token_ || stopping_) co_return;
-    co_await clock_.sleep(accountRetryDelay(attempt));
+    co_await sleep(accountRetryDelay(attempt));
     if (!token_ || stopping_) co_return;
     co_await loadMe(attempt + 1);
 }
 
 QCoro::Task<> AppModel::logout() {
     if (vpnState_ == VpnState::On) co_await disconnect();
-    co_await API::logout();
+    if (!isDemo_) co_await held(API::logout());
     token_.reset();
     store_.remove(QString::fromLatin1(keys::meCache));
     setMe(std::nullopt);
@@ -189,7 +189,7 @@ QCoro::Task<> AppModel::logout() {
 
 QCoro::Task<bool> AppModel::refreshSubs() {
     if (!token_ || !me_) co_return false;
-    const auto me = co_await API::me();
+    const auto me = co_await held(API::me());
     if (!me) co_return false;
     if (subsSignature(me->subs) == subsSignature(realSubs_)) co_return false;
     QSet<QString> oldKeys;
@@ -249,14 +249,14 @@ void AppModel::settingsAssigned(const Settings &old) {
 }
 
 QCoro::Task<> AppModel::uploadAfterPause(quint64 generation) {
-    co_await clock_.sleep(kUploadPause);
+    co_await sleep(kUploadPause);
     if (generation != pushGeneration_ || stopping_) co_return;
     co_await pushSettings();
 }
 
 QCoro::Task<> AppModel::pushSettings() {
     if (!token_) co_return;
-    const auto saved = co_await API::saveAppSettings(settings_.directSites, settings_.excludedApps);
+    const auto saved = co_await held(API::saveAppSettings(settings_.directSites, settings_.excludedApps));
     if (!saved) co_return;
     store_.setString(QString::fromLatin1(keys::settingsSyncedAt), stampText(saved->updatedAt));
     storeBool(keys::settingsDirty, false);
@@ -267,7 +267,7 @@ QCoro::Task<> AppModel::syncSettings() {
     const QDateTime now = clock_.now();
     if (lastSettingsPull_.msecsTo(now) <= std::chrono::milliseconds(kPullGap).count()) co_return;
     lastSettingsPull_ = now;
-    const auto body = co_await API::request(QStringLiteral("/api/app/settings"), QStringLiteral("GET"));
+    const auto body = co_await held(API::request(QStringLiteral("/api/app/settings"), QStringLiteral("GET")));
     if (!body) co_return;
     const RemoteSettings remote = API::remote(*body);
     if (storedBool(keys::settingsDirty)) {

@@ -8,6 +8,7 @@
 
 #include "clock.h"
 #include "local_sub.h"
+#include "program_catalog.h"
 
 #include "core/server_config.h"
 #include "core/settings.h"
@@ -16,6 +17,7 @@
 #include "net/api_records.h"
 #include "net/updater.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QHash>
@@ -45,6 +47,8 @@ bool appIsRunning();
 
 // Display label of a well-known program stored by its executable name; absent for other names.
 std::optional<QString> appLabel(const QString &name);
+// The executable names of the well-known programs, in the order the settings page offers them.
+QStringList wellKnownPrograms();
 
 // The user message for a failure of connecting.
 using ConnectError = std::variant<SubError, HelperError, QString>;
@@ -80,7 +84,8 @@ public:
         AskAccount,
         Uninstall,
         Logout,
-        RunningApps
+        RunningApps,
+        CoresHelp
     };
     Q_ENUM(Modal)
 
@@ -116,9 +121,13 @@ public:
     Q_PROPERTY(QVariantMap pings READ pingsMap NOTIFY pingsChanged)
     Q_PROPERTY(bool pingDone READ pingDone NOTIFY pingDoneChanged)
     Q_PROPERTY(bool serversFailed READ serversFailed NOTIFY serversFailedChanged)
+    // What the current list left out ("2 сервера пропущены: hysteria2 не поддерживается"), or "".
+    Q_PROPERTY(QString serversNote READ serversNote NOTIFY serversNoteChanged)
     Q_PROPERTY(VpnState vpnState READ vpnState NOTIFY vpnStateChanged)
     Q_PROPERTY(QString vpnError READ vpnError NOTIFY vpnErrorChanged)
     Q_PROPERTY(QString vpnErrorCode READ vpnErrorCode NOTIFY vpnErrorCodeChanged)
+    // Whether installing the helper again can cure the error (the error line then offers it).
+    Q_PROPERTY(bool helperCanFix READ helperCanFix NOTIFY vpnErrorCodeChanged)
     Q_PROPERTY(QDateTime connectedAt READ connectedAt NOTIFY connectedAtChanged)
     Q_PROPERTY(double down READ down NOTIFY downChanged)
     Q_PROPERTY(double up READ up NOTIFY upChanged)
@@ -147,6 +156,13 @@ public:
     Q_PROPERTY(bool canSwitchSub READ canSwitchSub NOTIFY subsChanged)
     Q_PROPERTY(QString chosenServer READ chosenServerName NOTIFY chosenServerChanged)
     Q_PROPERTY(bool isDemo READ isDemo CONSTANT)
+    // What a running update check or installation is doing ("" when none runs).
+    Q_PROPERTY(QString updateProgress READ updateProgress NOTIFY updateProgressChanged)
+    // The cores as the settings page shows them: versions found and which copies, and whether any
+    // file is missing; the help on where to get them.
+    Q_PROPERTY(QString cores READ cores NOTIFY coresChanged)
+    Q_PROPERTY(bool coresMissing READ coresMissing NOTIFY coresChanged)
+    Q_PROPERTY(QString coresHelp READ coresHelp CONSTANT)
 
     // ---- typed reads ----
     Tab tab() const { return tab_; }
@@ -159,10 +175,12 @@ public:
     const QHash<QString, int> &pings() const { return pings_; }
     bool pingDone() const { return pingDone_; }
     bool serversFailed() const { return serversFailed_; }
+    const QString &serversNote() const { return serversNote_; }
     const QString &serversFor() const { return serversFor_; }
     VpnState vpnState() const { return vpnState_; }
     QString vpnError() const { return vpnError_; }
     QString vpnErrorCode() const { return vpnErrorCode_; }
+    bool helperCanFix() const;
     QDateTime connectedAt() const { return connectedAt_; }
     double down() const { return down_; }
     double up() const { return up_; }
@@ -184,6 +202,10 @@ public:
     bool linkRegister() const { return linkRegister_; }
     bool linkGoogle() const { return linkGoogle_; }
     bool isDemo() const { return isDemo_; }
+    QString updateProgress() const { return updateProgress_; }
+    QString cores() const { return cores_; }
+    bool coresMissing() const { return coresMissing_; }
+    static QString coresHelp();
     bool signedIn() const { return token_.has_value(); }
     TgProxy &tg() const { return *tg_; }
     const Clock &clock() const { return clock_; }
@@ -223,6 +245,17 @@ public:
     Q_INVOKABLE void becameActive();
     // Whether the last start-up check found a newer version.
     void setUpdate(std::optional<UpdateInfo> info);
+    // The settings page's button: checks the website at once and installs a newer version, saying
+    // when there is none or the check failed.
+    QCoro::Task<> checkForUpdates();
+    // Installs the offered update; absent on success (the application is then asked to quit), else
+    // the message to show.
+    QCoro::Task<std::optional<QString>> installUpdate();
+    // Opens a web page in the browser (demonstration runs only say they do not).
+    void openLink(const QString &url);
+    // What a demonstration run says instead of reaching the network or the system.
+    static constexpr const char *kDemoOffline =
+        "Это демонстрация: Tessaro здесь не выходит в сеть и ничего не меняет в системе.";
 
     // ---- connection ----
     QCoro::Task<> toggle();
@@ -266,7 +299,11 @@ public:
     QCoro::Task<> remove(QString app);
     QCoro::Task<std::optional<QString>> addSite(QString text);
     QCoro::Task<> removeSite(QString site);
+    // The running programs of the catalog's last scan that may still be added, sorted by name.
     QStringList runningApps() const;
+    // The shown name of a stored program: its well-known label, its entry's name, or the name itself.
+    QString programName(const QString &executable) const;
+    ProgramCatalog &programs() const { return *programs_; }
     QCoro::Task<> uninstall();
 
     // ---- QML-facing forms of the structured fields ----
@@ -296,6 +333,7 @@ signals:
     void pingsChanged();
     void pingDoneChanged();
     void serversFailedChanged();
+    void serversNoteChanged();
     void vpnStateChanged();
     void vpnErrorChanged();
     void vpnErrorCodeChanged();
@@ -322,6 +360,8 @@ signals:
     void chosenServerChanged();
     // The application asks to be terminated (after a successful removal).
     void quitRequested();
+    void updateProgressChanged();
+    void coresChanged();
 
 private:
     struct Totals {
@@ -336,6 +376,36 @@ private:
     }
     // Starts `task` as a main-thread task owned by the model.
     void spawn(QCoro::Task<> task);
+    // Every suspension of a model task goes through one of these: when the model was destroyed
+    // meanwhile, the task ends there (ModelGone unwinds it to spawn()) instead of resuming into the
+    // freed model.
+    struct ModelGone {};
+    template <class T> QCoro::Task<T> held(QCoro::Task<T> work) {
+        const QPointer<AppModel> self(this);
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(work);
+            if (!self) throw ModelGone{};
+        } else {
+            T value = co_await std::move(work);
+            if (!self) throw ModelGone{};
+            co_return value;
+        }
+    }
+    template <class T> QCoro::Task<T> held(QFuture<T> work) {
+        const QPointer<AppModel> self(this);
+        if constexpr (std::is_void_v<T>) {
+            co_await work;
+            if (!self) throw ModelGone{};
+        } else {
+            T value = co_await work;
+            if (!self) throw ModelGone{};
+            co_return value;
+        }
+    }
+    QCoro::Task<> sleep(std::chrono::milliseconds duration) { return held(clock_.sleep(duration)); }
+    void setUpdateProgress(const QString &text);
+    // Looks for the cores off the interface thread and asks them for their versions.
+    void refreshCores();
     QTimer *repeat(std::chrono::milliseconds interval, std::function<void()> tick);
 
     // state
@@ -344,6 +414,7 @@ private:
     void setRealSubs(QList<Sub> subs);
     void setLocalSubs(QList<LocalSub> subs);
     void setServers(ServerList servers);
+    void keepSubInfo(const QString &source, const SubInfo &info);
     void setLink(std::optional<LinkStart> link);
     void setTgOn(bool on);
     QCoro::Task<> storeToken(std::optional<QString> token);
@@ -360,8 +431,8 @@ private:
     QCoro::Task<> checkExit();
     QCoro::Task<> stopService();
     QCoro::Task<HelperResult> stopCores();
-    QCoro::Task<std::optional<ConnectError>> startTunnel(QString source, ServerPtr &chosen, QStringList &steps,
-                                                         QElapsedTimer &t0);
+    QCoro::Task<std::optional<ConnectError>> startTunnel(QString source, ServerPtr &chosen,
+                                                         QStringList &steps, QElapsedTimer &t0);
     QCoro::Task<> pingAfterConnect();
 
     // account
@@ -372,8 +443,9 @@ private:
 
     Options options_;
     Clock clock_;
+    bool isDemo_;
+    std::unique_ptr<SettingsStore> demoStore_; // a demonstration run keeps its values here only
     SettingsStore &store_;
-    bool isDemo_ = false;
     bool stopping_ = false;
     int pending_ = 0;
     std::optional<QString> token_;
@@ -388,6 +460,7 @@ private:
     QHash<QString, int> pings_;
     bool pingDone_ = false;
     bool serversFailed_ = false;
+    QString serversNote_;
     QString serversFor_;
     VpnState vpnState_ = VpnState::Off;
     QString vpnError_;
@@ -404,6 +477,7 @@ private:
     bool lowPower_ = false;
     ThemeChoice theme_ = ThemeChoice::Dark;
     std::unique_ptr<TgProxy> tg_;
+    ProgramCatalog *programs_; // a child
     bool tgOn_ = false;
     bool autostartOn_ = false;
     WinView view_ = WinView::Full;
@@ -416,6 +490,10 @@ private:
     quint64 toastGeneration_ = 0;
     quint64 disconnects_ = 0; // disconnect() calls so far
     std::optional<UpdateInfo> update_;
+    QString updateProgress_;
+    QString cores_;
+    bool coresMissing_ = false;
+    ServerList demoServers_; // the sample list a demonstration run shows
     QPointer<QTimer> updateTimer_;
     int introStep_ = 1;
     bool authRegister_ = false;
@@ -449,6 +527,33 @@ signals:
 
 private:
     QString adminPrompt_;
+
+    // ---- the service's firewall guard ----
+public:
+    // "Блокировать интернет без VPN": after the service gives up on the tunnel, its firewall guard
+    // keeps the internet closed until the user switches the VPN off. Stored; off by default.
+    Q_PROPERTY(
+        bool blockWithoutVpn READ blockWithoutVpn WRITE setBlockWithoutVpn NOTIFY blockWithoutVpnChanged)
+    // The guard blocks the internet while no tunnel runs: the power button then switches off.
+    Q_PROPERTY(bool internetBlocked READ internetBlocked NOTIFY internetBlockedChanged)
+    bool blockWithoutVpn() const { return blockWithoutVpn_; }
+    void setBlockWithoutVpn(bool on);
+    bool internetBlocked() const { return internetBlocked_; }
+
+signals:
+    void blockWithoutVpnChanged();
+    void internetBlockedChanged();
+
+private:
+    void setInternetBlocked(bool on);
+    // Writes the guard's mode after a start to the connection log.
+    QCoro::Task<> logGuardMode();
+    // The exit watch found the tunnel gone: the guard stays only in a strict run.
+    void tunnelGaveUp();
+
+    bool blockWithoutVpn_ = false;
+    bool strictRun_ = false; // the running tunnel was started with blockWithoutVpn
+    bool internetBlocked_ = false;
 };
 
 } // namespace tessaro

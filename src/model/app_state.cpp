@@ -3,8 +3,12 @@
 #include "app_model.h"
 #include "enum_names.h"
 #include "keys.h"
+#include "volatile_store.h"
 
+#include "core/sub_info.h"
+#include "helper/core_sources.h"
 #include "helper/helper.h"
+#include "helper/open_link.h"
 #include "net/api.h"
 #include "platform/paths.h"
 #include "platform/secret_store.h"
@@ -62,9 +66,11 @@ AppModel::AppModel(Options options, QObject *parent)
     : QObject(parent)
     , options_(std::move(options))
     , clock_(options_.clockSpeed)
-    , store_(*options_.store) {
-    isDemo_ = options_.arguments.contains(QStringLiteral("--demo"));
-    token_ = options_.token;
+    , isDemo_(options_.arguments.contains(QStringLiteral("--demo")))
+    , demoStore_(isDemo_ ? std::make_unique<VolatileStore>() : nullptr)
+    , store_(isDemo_ ? *demoStore_ : *options_.store) {
+    // A demonstration run is signed out: nothing it does may reach the account.
+    if (!isDemo_) token_ = options_.token;
     API::setToken(token_);
     onboarding_ = !token_ && !storedBool(keys::guest);
     if (token_) {
@@ -79,9 +85,11 @@ AppModel::AppModel(Options options, QObject *parent)
     settings_ = Settings::load(store_);
     lastSettingsPull_ = distantPast();
     lowPower_ = storedBool(keys::lowPower);
+    blockWithoutVpn_ = storedBool(keys::blockWithoutVpn);
     theme_ = enumFromName<ThemeChoice>(store_.string(QString::fromLatin1(keys::theme)))
                  .value_or(ThemeChoice::Dark);
-    tg_ = std::make_unique<TgProxy>();
+    programs_ = new ProgramCatalog(this);
+    tg_ = std::make_unique<TgProxy>(isDemo_ ? TgProxy::Keeping::memory : TgProxy::Keeping::file);
     autostartOn_ = Autostart::isOn();
     view_ = enumFromName<WinView>(store_.string(QString::fromLatin1(keys::view))).value_or(WinView::Full);
     sheetChanged_ = distantPast();
@@ -120,7 +128,11 @@ QCoro::Task<std::optional<QString>> AppModel::storedToken() {
 void AppModel::spawn(QCoro::Task<> task) {
     ++pending_;
     [](AppModel *self, QCoro::Task<> task) -> QCoro::Task<> {
-        co_await std::move(task);
+        try {
+            co_await std::move(task);
+        } catch (const ModelGone &) {
+            co_return; // the model, and its count, are gone
+        }
         --self->pending_;
     }(this, std::move(task));
 }
@@ -232,16 +244,20 @@ void AppModel::bootstrap() {
         return;
     }
     if (tg_->config.enabled) tg_->spawn();
+    refreshCores();
     spawn(stopService());
     if (token_) spawn(loadMe(0));
-    spawn([](AppModel *self) -> QCoro::Task<> {
-        co_await self->clock_.sleep(kFirstUpdateCheck);
+    // The background checks stay silent when the website cannot be reached.
+    const auto check = [](AppModel *self) -> QCoro::Task<> {
+        const UpdateCheck checked = co_await self->held(Updater::check());
+        if (checked) self->setUpdate(*checked);
+    };
+    spawn([](AppModel *self, auto check) -> QCoro::Task<> {
+        co_await self->sleep(kFirstUpdateCheck);
         if (self->stopping_) co_return;
-        self->setUpdate(co_await Updater::check());
-    }(this));
-    updateTimer_ = repeat(kUpdateInterval, [this] {
-        spawn([](AppModel *self) -> QCoro::Task<> { self->setUpdate(co_await Updater::check()); }(this));
-    });
+        co_await check(self);
+    }(this, check));
+    updateTimer_ = repeat(kUpdateInterval, [this, check] { spawn(check(this)); });
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         QObject::connect(gui, &QGuiApplication::applicationStateChanged, this,
                          [this](Qt::ApplicationState state) {
@@ -271,7 +287,70 @@ QCoro::Task<HelperResult> AppModel::stopCores() {
         if (!reply) return unexpected(reply.error());
         return helperOk();
     });
-    co_return co_await stop;
+    co_return co_await held(stop);
+}
+
+// ---- updates ----
+
+void AppModel::setUpdateProgress(const QString &text) {
+    assign(updateProgress_, text, &AppModel::updateProgressChanged);
+}
+
+QCoro::Task<> AppModel::checkForUpdates() {
+    if (!updateProgress_.isEmpty()) co_return;
+    if (isDemo_) {
+        toast(QString::fromUtf8(kDemoOffline));
+        co_return;
+    }
+    setUpdateProgress(QStringLiteral("Проверяем…"));
+    const UpdateCheck checked = co_await held(Updater::check());
+    setUpdateProgress(QString());
+    if (!checked) {
+        toast(QString::fromUtf8(kUpdateCheckFailed));
+        co_return;
+    }
+    setUpdate(*checked);
+    if (!update_) {
+        toast(QString::fromUtf8(kUpToDate));
+        co_return;
+    }
+    if (const auto failed = co_await installUpdate()) toast(*failed);
+}
+
+QCoro::Task<std::optional<QString>> AppModel::installUpdate() {
+    if (!update_ || !updateProgress_.isEmpty()) co_return std::nullopt;
+    const QPointer<AppModel> self(this);
+    const auto report = [self](const QString &text) {
+        if (self) self->setUpdateProgress(text);
+    };
+    report(QStringLiteral("Скачиваем…"));
+    auto failed = co_await held(Updater::install(*update_, report));
+    report(QString());
+    co_return failed;
+}
+
+// ---- the cores ----
+
+QString AppModel::coresHelp() {
+    return QString::fromUtf8(Helper::kCoresHelp);
+}
+
+void AppModel::refreshCores() {
+    spawn([](AppModel *self) -> QCoro::Task<> {
+        QFuture<std::pair<QString, bool>> look = QtConcurrent::run([] {
+            const Helper::CoreSources sources = Helper::findCoreSources();
+            return std::pair(Helper::coresSummary(Helper::coreInfo(sources)), !sources.missing.isEmpty());
+        });
+        std::tie(self->cores_, self->coresMissing_) = co_await self->held(look);
+        emit self->coresChanged();
+    }(this));
+}
+
+void AppModel::openLink(const QString &url) {
+    if (isDemo_)
+        toast(QString::fromUtf8(kDemoOffline));
+    else
+        tessaro::openLink(url);
 }
 
 void AppModel::shutdown() {
@@ -298,10 +377,12 @@ void AppModel::toast(const QString &text) {
 void AppModel::setTelegram(bool on) {
     tg_->config.enabled = on;
     tg_->save();
-    if (on)
-        tg_->spawn();
-    else
-        tg_->stop();
+    if (!isDemo_) { // a demonstration's switch moves on screen only
+        if (on)
+            tg_->spawn();
+        else
+            tg_->stop();
+    }
     if (tg_->onChange) tg_->onChange(on);
     setTgOn(on);
     if (!on) return;
@@ -313,7 +394,7 @@ void AppModel::setTelegram(bool on) {
 }
 
 void AppModel::setAutostart(bool on) {
-    if (!Autostart::set(on)) {
+    if (!isDemo_ && !Autostart::set(on)) {
         toast(QStringLiteral("Не удалось изменить автозапуск"));
         return;
     }
@@ -328,6 +409,14 @@ namespace {
 
 QVariantMap subMap(const Sub &sub) {
     return sub.toJson().toVariantMap();
+}
+
+// A local subscription also shows what its server said of traffic and expiry ("quota").
+QVariantMap subMap(const Sub &sub, const QList<LocalSub> &locals, qint64 nowMs) {
+    QVariantMap map = subMap(sub);
+    if (sub.local.value_or(false) && !locals.isEmpty())
+        map.insert(QStringLiteral("quota"), quotaLine(locals.last().info, nowMs));
+    return map;
 }
 
 } // namespace
@@ -385,13 +474,13 @@ QVariantMap AppModel::linkMap() const {
 
 QVariantMap AppModel::currentSubMap() const {
     const auto sub = currentSub();
-    return sub ? subMap(*sub) : QVariantMap();
+    return sub ? subMap(*sub, localSubs_, clock_.nowMs()) : QVariantMap();
 }
 
 QVariantList AppModel::subsList() const {
     QVariantList list;
     for (const auto &s : subs())
-        list << subMap(s);
+        list << subMap(s, localSubs_, clock_.nowMs());
     return list;
 }
 

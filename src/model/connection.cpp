@@ -4,6 +4,8 @@
 
 #include "core/core_config.h"
 #include "core/format.h"
+#include "core/site_pattern.h"
+#include "helper/core_sources.h"
 #include "helper/helper.h"
 #include "helper/start_secrets.h"
 #include "net/probes.h"
@@ -16,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 #include <QTimer>
@@ -41,11 +42,6 @@ constexpr int kExitLineChars = 140;
 
 const QString kGenericFailure =
     QStringLiteral("Не удалось подключиться. Проверьте интернет и попробуйте ещё раз.");
-
-bool isIPv4(const QString &text) {
-    static const QRegularExpression ipv4(QStringLiteral("^\\d+(\\.\\d+){3}$"));
-    return ipv4.match(text).hasMatch();
-}
 
 // The error as the connection log writes it.
 QString describe(const ConnectError &error) {
@@ -84,6 +80,12 @@ QString helperText(const HelperError &e) {
         return QStringLiteral("Порт %1 занят другой программой. Закройте её и нажмите кнопку ещё раз.")
             .arg(number);
     }
+    if (code == QLatin1String(protocol::error::guardFailed))
+        return QStringLiteral(
+            "Не удалось включить защиту от утечек, поэтому VPN не включён. Выключите «Блокировать "
+            "интернет без VPN» в настройках или напишите в поддержку.");
+    if (code == QLatin1String(Helper::kCoresMissing))
+        return Helper::missingCoresText(Helper::missingNames(e));
     if (code == QLatin1String(protocol::error::xrayNotStarted))
         return QStringLiteral("Ядро VPN не запустилось. Перезапустите приложение и попробуйте ещё раз.");
     if (code == QLatin1String("other_vpn"))
@@ -114,12 +116,16 @@ QString errorText(const ConnectError &error) {
     return kGenericFailure;
 }
 
+bool AppModel::helperCanFix() const {
+    return Helper::reinstallCures(vpnErrorCode_);
+}
+
 // ---- toggling ----
 
 QCoro::Task<> AppModel::toggle() {
     if (vpnState_ == VpnState::Connecting) co_return;
     noteToggle();
-    if (vpnState_ == VpnState::On)
+    if (vpnState_ == VpnState::On || internetBlocked_)
         co_await disconnect();
     else
         co_await connect();
@@ -144,12 +150,13 @@ QCoro::Task<> AppModel::connect() {
     if (!sub) co_return;
     if (isDemo_) {
         setVpnState(VpnState::Connecting);
-        co_await clock_.sleep(1500ms);
+        co_await sleep(1500ms);
         setVpnState(VpnState::On);
         assign(connectedAt_, clock_.now(), &AppModel::connectedAtChanged);
         co_return;
     }
     setVpnState(VpnState::Connecting);
+    setInternetBlocked(false); // a start replaces the guard, a failed one removes it
     assign(vpnError_, QString(), &AppModel::vpnErrorChanged);
     assign(vpnErrorCode_, QString(), &AppModel::vpnErrorCodeChanged);
     QElapsedTimer t0;
@@ -170,6 +177,7 @@ QCoro::Task<> AppModel::connect() {
             co_return;
         }
         setVpnState(VpnState::Error);
+        if (helperError && helperError->code == QLatin1String(Helper::kCoresMissing)) refreshCores();
         assign(vpnErrorCode_, helperError ? helperError->code : QString(), &AppModel::vpnErrorCodeChanged);
         assign(vpnError_, errorText(*failed), &AppModel::vpnErrorChanged);
         co_return;
@@ -177,6 +185,7 @@ QCoro::Task<> AppModel::connect() {
     steps << step(QStringLiteral("служба"), t0);
     connectLog(QStringLiteral("OK ") + server->name + QStringLiteral(": ") +
                steps.join(QStringLiteral(", ")));
+    co_await logGuardMode();
     setVpnState(VpnState::On);
     assign(connectedAt_, clock_.now(), &AppModel::connectedAtChanged);
     startTraffic();
@@ -185,7 +194,7 @@ QCoro::Task<> AppModel::connect() {
 }
 
 QCoro::Task<> AppModel::pingAfterConnect() {
-    co_await clock_.sleep(kPingAfterConnect);
+    co_await sleep(kPingAfterConnect);
     if (!stopping_) co_await measurePing();
 }
 
@@ -195,7 +204,7 @@ QCoro::Task<std::optional<ConnectError>> AppModel::startTunnel(QString source, S
                                                                QStringList &steps, QElapsedTimer &t0) {
     // The server list, downloaded unless it is already here for this source.
     if (servers_.isEmpty() || serversFor_ != source) {
-        auto fetched = co_await fetchConfigs(source, store_);
+        auto fetched = co_await held(fetchConfigs(source, store_));
         if (!fetched) co_return ConnectError(fetched.error());
         setServers(*fetched);
         serversFor_ = source;
@@ -204,22 +213,24 @@ QCoro::Task<std::optional<ConnectError>> AppModel::startTunnel(QString source, S
     if (!server) co_return ConnectError(SubError::empty());
     chosen = server;
 
+    // Resolved meanwhile: the servers the probes may still reach past the firewall guard.
+    QFuture<QStringList> probing = QtConcurrent::run(&probeTargets, servers_);
     QFuture<QStringList> othersRun = QtConcurrent::run(&AppModel::otherVPNs);
-    const QStringList others = co_await othersRun;
+    const QStringList others = co_await held(othersRun);
     if (!others.isEmpty())
         co_return ConnectError(HelperError{QStringLiteral("other_vpn"), others.join(u", ")});
 
     // Addresses that must not go into the tunnel: the direct sites and the server itself.
     QStringList bypass, siteNames, hosts, hostNames;
     for (const auto &site : settings_.directSites)
-        if (!isIPv4(site)) siteNames << site;
-    if (!siteNames.isEmpty()) bypass = co_await resolveIPv4(siteNames);
+        if (!isIPv4Site(site)) siteNames << site;
+    if (!siteNames.isEmpty()) bypass = co_await held(resolveIPv4(siteNames));
     for (const auto &e : server->endpoints())
         if (!hosts.contains(e.host)) hosts << e.host;
     for (const auto &h : hosts)
-        (isIPv4(h) ? bypass : hostNames) << h;
+        (isIPv4Site(h) ? bypass : hostNames) << h;
     if (!hostNames.isEmpty()) {
-        const QStringList resolved = co_await resolveIPv4(hostNames);
+        const QStringList resolved = co_await held(resolveIPv4(hostNames));
         bypass << resolved;
     }
 
@@ -229,20 +240,27 @@ QCoro::Task<std::optional<ConnectError>> AppModel::startTunnel(QString source, S
     Helper::addStartSecrets(xray, singbox);
 
     QFuture<HelperResult> checkRun = QtConcurrent::run(&Helper::check);
-    const HelperResult checked = co_await checkRun;
+    const HelperResult checked = co_await held(checkRun);
     if (!checked) {
         const QString &code = checked.error().code;
         if (code != QLatin1String(Helper::kServiceMissing) && code != QLatin1String(Helper::kServiceOutdated))
             co_return ConnectError(checked.error());
+        // Without the cores the installation cannot succeed: say what is missing before any password.
+        QFuture<Helper::CoreSources> sourcesRun = QtConcurrent::run([] { return Helper::findCoreSources(); });
+        const Helper::CoreSources sources = co_await held(sourcesRun);
+        if (!sources.missing.isEmpty()) co_return ConnectError(Helper::coresMissing(sources.missing));
         toast(QStringLiteral("Система спросит пароль — это нужно один раз, чтобы Tessaro мог включать VPN"));
         const auto announced = announceAdmin(Helper::kInstallPrompt);
         QFuture<HelperResult> installRun = QtConcurrent::run(&Helper::install);
-        const HelperResult installed = co_await installRun;
+        const HelperResult installed = co_await held(installRun);
         if (!installed) co_return ConnectError(installed.error());
     }
+    const QStringList probes = co_await held(probing);
+    const Helper::GuardOptions guard{blockWithoutVpn_, probes};
+    strictRun_ = guard.strict;
     steps << step(QStringLiteral("подготовка"), t0);
-    QFuture<HelperResult> startRun = QtConcurrent::run(&Helper::start, xray, singbox);
-    const HelperResult started = co_await startRun;
+    QFuture<HelperResult> startRun = QtConcurrent::run(&Helper::start, xray, singbox, guard);
+    const HelperResult started = co_await held(startRun);
     if (!started) co_return ConnectError(started.error());
     co_return std::nullopt;
 }
@@ -260,6 +278,8 @@ QCoro::Task<> AppModel::disconnect() {
     // tunnel may still run, and the state says what went wrong.
     if (stopped || stopped.error().code == QLatin1String(Helper::kServiceMissing)) {
         setVpnState(VpnState::Off);
+        if (internetBlocked_) connectLog(QStringLiteral("защита снята: VPN выключен"));
+        setInternetBlocked(false);
         co_return;
     }
     setVpnState(VpnState::Error);
@@ -278,11 +298,19 @@ QCoro::Task<> AppModel::reconnectIfOn() {
 }
 
 QCoro::Task<> AppModel::installHelper() {
+    if (isDemo_) {
+        co_await connect();
+        co_return;
+    }
     auto announced = announceAdmin(Helper::kInstallPrompt);
     QFuture<HelperResult> installRun = QtConcurrent::run(&Helper::install);
-    const HelperResult installed = co_await installRun;
+    const HelperResult installed = co_await held(installRun);
     announced.reset();
-    if (installed) {
+    if (!installed && installed.error().code == QLatin1String(Helper::kCoresMissing)) {
+        setVpnState(VpnState::Error);
+        assign(vpnErrorCode_, installed.error().code, &AppModel::vpnErrorCodeChanged);
+        assign(vpnError_, errorText(installed.error()), &AppModel::vpnErrorChanged);
+    } else if (installed) {
         toast(QStringLiteral("Помощник установлен — подключаемся"));
         setVpnState(VpnState::Off);
         co_await connect();
@@ -310,7 +338,7 @@ void AppModel::startTraffic() {
 
 QCoro::Task<> AppModel::sampleTraffic() {
     QFuture<std::optional<Helper::TrafficTotals>> reading = QtConcurrent::run(&Helper::traffic);
-    const auto totals = co_await reading;
+    const auto totals = co_await held(reading);
     if (!totals || !trafficTimer_) co_return;
     const QDateTime now = clock_.now();
     if (lastTotals_) {
@@ -330,11 +358,12 @@ void AppModel::startExitWatch() {
 QCoro::Task<> AppModel::checkExit() {
     if (vpnState_ != VpnState::On) co_return;
     QFuture<std::optional<QJsonObject>> exitRun = QtConcurrent::run(&Helper::takeExit);
-    const auto report = co_await exitRun;
+    const auto report = co_await held(exitRun);
     if (!report || vpnState_ != VpnState::On) co_return;
     stopTraffic();
     delete exitTimer_.data();
     setVpnState(VpnState::Error);
+    tunnelGaveUp();
     const QJsonValue core = report->value(QLatin1String("core"));
     const QStringList lines = report->value(QLatin1String("log")).toString().split(u'\n', Qt::SkipEmptyParts);
     const QString last = lines.isEmpty() ? QString() : lines.last();

@@ -4,15 +4,19 @@
 // (the onboarding screens); mini; sheet (the server list open); on, connecting, error (a service
 // error), expired (the account's subscription ran out), nosub (nothing to connect with); both,
 // bothlocal, bothsubs (an account and a local subscription); low, lowsettings (low-power mode);
-// modal-<kind> (each sheet and alert of the Modal enum); admin (the password-dialog announcement);
+// nocores, nocoressettings (no core found: the error, and the settings row); modal-<kind> (each sheet
+// and alert of the Modal enum); admin (the password-dialog announcement);
 // vpn-on-low-power and vpn-on-animated (connected, without and with the animated background);
-// servers-<count> (the server list open with that many servers, for the benchmarks); light, lighton,
-// lightsubs, bothlight, and light-<any scene> for the light theme.
+// blocked, blockedsettings (the tunnel gave up and "Блокировать интернет без VPN" keeps the internet
+// closed; the VPN page and the settings page); servers-<count> (the server list open with that many
+// servers, for the benchmarks); mixed (a local subscription with its traffic and expiry, servers of every
+// protocol, one skipped); light, lighton, lightsubs, bothlight, and light-<any scene> for the light theme.
 
 #include "app_model.h"
 #include "enum_names.h"
 
 #include "core/subscription.h"
+#include "helper/core_sources.h"
 #include "helper/helper.h"
 
 #include <iterator>
@@ -37,6 +41,29 @@ const char *const kSampleLinks[] = {
     "F0%9F%87%BA%F0%9F%87%B8%20%D0%A1%D0%A8%D0%90",
 };
 const int kSamplePings[] = {38, 54, 71, 142};
+// The "mixed" scene's servers: one of each protocol besides vless.
+const char *const kMixedLinks[] = {
+    "vmess://"
+    "eyJ2IjoiMiIsInBzIjoi8J+"
+    "HrvCfh7kg0JjRgtCw0LvQuNGPIiwiYWRkIjoiMjAzLjAuMTEzLjUwIiwicG9ydCI6IjQ0MyIsImlkIjoiMDAwMDAw"
+    "MDAtMDAwMC00MDAwLTgwMDAtMDAwMDAwMDAwMDA1IiwibmV0Ijoid3MiLCJwYXRoIjoiL3YiLCJ0bHMiOiJ0bHMifQ",
+    "trojan://"
+    "demo@192.0.2.60:443?sni=example.com#%F0%9F%87%AF%F0%9F%87%B5%20%D0%AF%D0%BF%D0%BE%D0%BD%D0%B8%D1%8F",
+    "ss://"
+    "YWVzLTEyOC1nY206ZGVtbw@198.51.100.70:8388#%F0%9F%87%B8%F0%9F%87%AC%20%D0%A1%D0%B8%D0%BD%D0%B3%D0%B0%D0%"
+    "BF%D1%83%D1%80",
+    "hysteria2://demo@203.0.113.80:443#skipped",
+};
+// What a provider's headers say of the demonstration's local subscription.
+SubInfo demoSubInfo(qint64 nowMs) {
+    constexpr qint64 gib = qint64(1) << 30;
+    return SubInfo{qint64(1.1 * double(gib)),
+                   qint64(11.2 * double(gib)),
+                   100 * gib,
+                   (nowMs + 18 * 24LL * 3600 * 1000) / 1000,
+                   QStringLiteral("Мой провайдер"),
+                   12};
+}
 constexpr qint64 kDayMs = 24LL * 3600 * 1000;
 const char *const kErrorCode = "server_unreachable";
 
@@ -62,14 +89,16 @@ void AppModel::demo(const QString &requested) {
     setMe(Me{QStringLiteral("demo"), QStringLiteral("demo@example.com"), QStringLiteral("user"), std::nullopt,
              accountSubs});
     setRealSubs(me_->subs);
-    if (scene.startsWith(QLatin1String("both")))
+    const bool mixed = scene == QLatin1String("mixed");
+    if (scene.startsWith(QLatin1String("both")) || mixed)
         setLocalSubs({LocalSub{QStringLiteral("demo"), QStringLiteral("example.org · 4 сервера"),
-                               QStringLiteral("https://example.org/sub/demo"), double(now - 3 * kDayMs)}});
+                               QStringLiteral("https://example.org/sub/demo"), double(now - 3 * kDayMs),
+                               demoSubInfo(now)}});
     if (noSub)
         setSelectedKey(std::nullopt);
     else
-        setSelectedKey(scene == QLatin1String("bothlocal") ? QStringLiteral("LOCAL:demo")
-                                                           : QStringLiteral("ACCOUNT"));
+        setSelectedKey(scene == QLatin1String("bothlocal") || mixed ? QStringLiteral("LOCAL:demo")
+                                                                    : QStringLiteral("ACCOUNT"));
 
     // servers-<count> repeats the samples under numbered names; every other scene shows each once.
     const bool manyServers = scene.startsWith(QLatin1String("servers-"));
@@ -86,6 +115,16 @@ void AppModel::demo(const QString &requested) {
         pings.insert(server->name, kSamplePings[sample]);
         servers << server;
     }
+    if (mixed) {
+        const auto body =
+            readSubscription(QString::fromLatin1(kSampleLinks[0]) + QLatin1Char('\n') +
+                             QStringList(std::begin(kMixedLinks), std::end(kMixedLinks)).join(u'\n'));
+        servers = body->servers;
+        for (qsizetype i = 0; i < servers.size(); ++i)
+            pings.insert(servers[i]->name, kSamplePings[i % int(std::size(kSamplePings))]);
+        assign(serversNote_, body->note(), &AppModel::serversNoteChanged);
+    }
+    demoServers_ = servers;
     setServers(servers);
     serversFor_ = currentSub() ? currentSub()->sub : QString();
     assign(pings_, pings, &AppModel::pingsChanged);
@@ -106,8 +145,9 @@ void AppModel::demo(const QString &requested) {
 
     setTab(enumFromName<Tab>(scene).value_or(Tab::Vpn));
     if (scene == QLatin1String("lightsubs") || scene == QLatin1String("bothsubs")) setTab(Tab::Subs);
-    if (scene == QLatin1String("lowsettings")) setTab(Tab::Settings);
-    if (scene == QLatin1String("sheet") || manyServers) setSheetOpen(true);
+    if (scene == QLatin1String("lowsettings") || scene == QLatin1String("blockedsettings"))
+        setTab(Tab::Settings);
+    if (scene == QLatin1String("sheet") || manyServers || mixed) setSheetOpen(true);
 
     if (scene == QLatin1String("lighton") || scene == QLatin1String("on") ||
         scene.startsWith(QLatin1String("vpn-on-"))) {
@@ -126,6 +166,29 @@ void AppModel::demo(const QString &requested) {
         assign(vpnError_, errorText(error), &AppModel::vpnErrorChanged);
         assign(vpnErrorCode_, error.code, &AppModel::vpnErrorCodeChanged);
     }
+    if (scene.startsWith(QLatin1String("blocked"))) {
+        setVpnState(VpnState::Error);
+        assign(vpnError_, QStringLiteral("VPN остановился (sing-box). "), &AppModel::vpnErrorChanged);
+        setBlockWithoutVpn(true);
+        setInternetBlocked(true);
+    }
+    // nocores: neither core anywhere, on the VPN page; nocoressettings: the same on the settings page.
+    const bool noCores = scene.startsWith(QLatin1String("nocores"));
+    QList<Helper::CoreInfo> cores{{QStringLiteral("Xray"), QStringLiteral("26.3.27"), true, false, {}},
+                                  {QStringLiteral("sing-box"), QStringLiteral("1.14.2"), true, false, {}}};
+    if (noCores)
+        for (auto &core : cores)
+            core = Helper::CoreInfo{core.title, {}, false, false, {}};
+    cores_ = Helper::coresSummary(cores);
+    coresMissing_ = noCores;
+    emit coresChanged();
+    if (noCores) {
+        const HelperError error = Helper::coresMissing({QStringLiteral("xray"), QStringLiteral("sing-box")});
+        setVpnState(VpnState::Error);
+        assign(vpnError_, errorText(error), &AppModel::vpnErrorChanged);
+        assign(vpnErrorCode_, error.code, &AppModel::vpnErrorCodeChanged);
+    }
+    if (scene == QLatin1String("nocoressettings")) setTab(Tab::Settings);
     if (scene == QLatin1String("admin"))
         assign(adminPrompt_, QString::fromUtf8(Helper::kInstallPrompt), &AppModel::adminPromptChanged);
 

@@ -38,6 +38,7 @@ constexpr std::array modals{
     std::pair{M::Modal::Uninstall, "uninstall"},
     std::pair{M::Modal::Logout, "logout"},
     std::pair{M::Modal::RunningApps, "runningApps"},
+    std::pair{M::Modal::CoresHelp, "coresHelp"},
 };
 
 template <class Table, class E> QString nameIn(const Table &table, E value) {

@@ -11,7 +11,9 @@ const QString kLocalSubsKey = QStringLiteral("localSubs");
 }
 
 QJsonObject LocalSub::toJson() const {
-    return {{"id", id}, {"name", name}, {"source", source}, {"added", added}};
+    QJsonObject o{{"id", id}, {"name", name}, {"source", source}, {"added", added}};
+    if (!info.isEmpty()) o.insert(QLatin1String("info"), info.toJson());
+    return o;
 }
 
 std::optional<LocalSub> LocalSub::fromJson(const QJsonValue &value) {
@@ -19,7 +21,8 @@ std::optional<LocalSub> LocalSub::fromJson(const QJsonValue &value) {
     const QJsonValue id = o.value(QLatin1String("id")), name = o.value(QLatin1String("name")),
                      source = o.value(QLatin1String("source")), added = o.value(QLatin1String("added"));
     if (!id.isString() || !name.isString() || !source.isString() || !added.isDouble()) return std::nullopt;
-    return LocalSub{id.toString(), name.toString(), source.toString(), added.toDouble()};
+    return LocalSub{id.toString(), name.toString(), source.toString(), added.toDouble(),
+                    SubInfo::fromJson(o.value(QLatin1String("info")).toObject())};
 }
 
 QList<LocalSub> LocalSub::load(const SettingsStore &store) {

@@ -2,6 +2,7 @@
 // A subscription kept only on this computer, added from pasted text.
 
 #include "core/settings.h"
+#include "core/sub_info.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -16,6 +17,8 @@ struct LocalSub {
     QString name;
     QString source;   // a subscription URL, or "links:" followed by the pasted text
     double added = 0; // milliseconds since 1970 UTC
+    SubInfo info =
+        {}; // what the subscription server said about it last time (key "info", kept when not empty)
 
     bool operator==(const LocalSub &) const = default;
 

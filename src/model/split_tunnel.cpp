@@ -3,7 +3,6 @@
 #include "app_model.h"
 
 #include "helper/helper.h"
-#include "platform/desktop_apps.h"
 #include "telegram/autostart.h"
 #include "telegram/tg_proxy.h"
 
@@ -42,6 +41,19 @@ std::optional<QString> appLabel(const QString &name) {
         if (name.compare(QLatin1String(app.name), Qt::CaseInsensitive) == 0)
             return QString::fromUtf8(app.label);
     return std::nullopt;
+}
+
+QStringList wellKnownPrograms() {
+    QStringList names;
+    for (const auto &app : kKnownApps)
+        names << QString::fromLatin1(app.name);
+    return names;
+}
+
+QString AppModel::programName(const QString &executable) const {
+    if (const auto label = appLabel(executable)) return *label;
+    if (const DesktopApp *entry = programs_->entry(executable)) return entry->name;
+    return executable;
 }
 
 QCoro::Task<> AppModel::addApps(QStringList paths) {
@@ -85,7 +97,7 @@ QCoro::Task<> AppModel::removeSite(QString site) {
 
 QStringList AppModel::runningApps() const {
     QStringList names;
-    for (const QString &name : tessaro::runningApps()) {
+    for (const QString &name : programs_->running()) {
         if (containsNoCase(kOwnPrograms, name) || containsNoCase(settings_.excludedApps, name)) continue;
         if (!containsNoCase(names, name)) names << name;
     }
@@ -95,11 +107,15 @@ QStringList AppModel::runningApps() const {
 }
 
 QCoro::Task<> AppModel::uninstall() {
+    if (isDemo_) {
+        toast(QString::fromUtf8(kDemoOffline));
+        co_return;
+    }
     if (vpnState_ == VpnState::On) co_await disconnect();
     tg_->stop();
     auto announced = announceAdmin(Helper::kRemovePrompt);
     QFuture<HelperResult> removal = QtConcurrent::run(&Helper::uninstallEverything);
-    const HelperResult removed = co_await removal;
+    const HelperResult removed = co_await held(removal);
     announced.reset();
     if (removed) {
         Autostart::set(false);

@@ -3,6 +3,7 @@
 
 #include "app_model.h"
 
+#include "core/format.h"
 #include "core/subscription.h"
 #include "net/api.h"
 #include "net/probes.h"
@@ -20,12 +21,6 @@ const QString kAccount = QStringLiteral("ACCOUNT");
 const QString kLocalPrefix = QStringLiteral("LOCAL:");
 const QString kSomethingWrong = QStringLiteral("Что-то пошло не так. Попробуйте ещё раз.");
 
-QString serversWord(qsizetype n) {
-    if (n % 10 == 1 && n % 100 != 11) return QStringLiteral("сервер");
-    if (n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 12 || n % 100 > 14)) return QStringLiteral("сервера");
-    return QStringLiteral("серверов");
-}
-
 QString addFailure(const SubError &e) {
     switch (e.kind) {
     case SubError::Kind::http:
@@ -34,7 +29,10 @@ QString addFailure(const SubError &e) {
         return e.addMessage();
     case SubError::Kind::blocked:
         return QStringLiteral("Сервер подписки отказал в доступе.");
+    case SubError::Kind::tooLarge:
+        return e.userMessage();
     case SubError::Kind::empty:
+        if (!e.description.isEmpty()) return e.userMessage();
         break;
     }
     return QStringLiteral("По этой ссылке нет серверов. Проверьте её.");
@@ -105,28 +103,48 @@ ServerPtr AppModel::chosenServer() const {
 void AppModel::loadServers(bool force) {
     const auto sub = currentSub();
     if (!sub || vpnState_ == VpnState::Connecting) return;
+    if (isDemo_) { // the samples stand for every list
+        setServers(demoServers_);
+        return;
+    }
     if (!force && serversFor_ == sub->sub) return;
     serversFor_ = sub->sub;
     assign(serversFailed_, false, &AppModel::serversFailedChanged);
     if (force) setServers({});
     spawn([](AppModel *self, QString source) -> QCoro::Task<> {
-        auto fetched = co_await fetchConfigs(source, self->store_);
+        auto fetched = co_await self->held(fetchSubscription(source, self->store_));
         if (self->serversFor_ != source) co_return; // another subscription was chosen meanwhile
         if (!fetched) {
             self->assign(self->serversFailed_, true, &AppModel::serversFailedChanged);
+            self->assign(self->serversNote_, QString(), &AppModel::serversNoteChanged);
             self->serversFor_.clear();
             self->setServers({});
             co_return;
         }
-        self->setServers(*fetched);
+        self->keepSubInfo(source, fetched->info);
+        self->assign(self->serversNote_, fetched->note, &AppModel::serversNoteChanged);
+        self->setServers(std::move(fetched->servers));
         co_await self->measurePing();
     }(this, sub->sub));
 }
 
+// The local subscription keeps the latest of what its server says about it; the account's
+// subscriptions have the account for that.
+void AppModel::keepSubInfo(const QString &source, const SubInfo &info) {
+    if (info.isEmpty() || localSubs_.isEmpty() || localSubs_.last().source != source ||
+        localSubs_.last().info == info)
+        return;
+    QList<LocalSub> subs = localSubs_;
+    subs.last().info = info;
+    setLocalSubs(subs);
+    LocalSub::save(store_, localSubs_);
+}
+
 QCoro::Task<> AppModel::measurePing() {
+    if (isDemo_) co_return; // the sample latencies stay
     assign(pingDone_, false, &AppModel::pingDoneChanged);
     const ServerList snapshot = servers_;
-    const auto results = co_await pingServers(snapshot);
+    const auto results = co_await held(pingServers(snapshot));
     QHash<QString, int> pings;
     for (qsizetype i = 0; i < snapshot.size() && i < results.size(); ++i)
         if (results[i]) pings.insert(snapshot[i]->name, *results[i]);
@@ -156,10 +174,11 @@ QCoro::Task<> AppModel::selectSub(QString key) {
 QCoro::Task<std::optional<QString>> AppModel::addKey(QString text) {
     const auto input = parseKeyInput(text);
     if (!input) co_return QString::fromUtf8(kNotAKeyMessage);
+    if (isDemo_) co_return QString::fromUtf8(kDemoOffline);
 
     if (input->kind == KeyInput::Kind::accountKey) {
         if (!me_) co_return QString::fromUtf8(kSignInToAttachKey);
-        if (const auto failed = co_await API::attachKey(input->value)) co_return failed->text();
+        if (const auto failed = co_await held(API::attachKey(input->value))) co_return failed->text();
         co_await loadMe(0);
         setTab(Tab::Subs);
         toast(QStringLiteral("Подписка перенесена в аккаунт"));
@@ -176,18 +195,19 @@ QCoro::Task<std::optional<QString>> AppModel::addKey(QString text) {
     if (const auto local = localSub(); local && local->sub == source)
         co_return QString::fromUtf8(kAlreadyAdded);
 
-    const auto fetched = co_await fetchConfigs(source, store_);
+    const auto fetched = co_await held(fetchSubscription(source, store_));
     if (!fetched) co_return addFailure(fetched.error());
 
-    QString name;
-    const qsizetype n = fetched->size();
-    if (n >= 2) {
+    // The title the subscription gives itself, else one made from where it came from.
+    QString name = fetched->info.title;
+    const qsizetype n = fetched->servers.size();
+    if (name.isEmpty() && n >= 2) {
         const QString base = !host.isEmpty()                         ? host
                              : source.contains(QLatin1String("://")) ? QStringLiteral("vless")
                                                                      : QStringLiteral("JSON");
-        name = QStringLiteral("%1 · %2 %3").arg(base).arg(n).arg(serversWord(n));
-    } else {
-        name = fetched->first()->name;
+        name = QStringLiteral("%1 · %2 %3").arg(base).arg(n).arg(plural(n, "сервер", "сервера", "серверов"));
+    } else if (name.isEmpty()) {
+        name = fetched->servers.first()->name;
     }
     const qint64 now = clock_.nowMs();
     const QString id = QString::number(now, 36);
@@ -195,7 +215,7 @@ QCoro::Task<std::optional<QString>> AppModel::addKey(QString text) {
     if (const auto current = currentSub();
         current && current->local.value_or(false) && vpnState_ == VpnState::On)
         co_await disconnect();
-    setLocalSubs({LocalSub{id, name, source, double(now)}});
+    setLocalSubs({LocalSub{id, name, source, double(now), fetched->info}});
     LocalSub::save(store_, localSubs_);
     setSelectedKey(kLocalPrefix + id);
     serversFor_.clear();

@@ -9,7 +9,8 @@ namespace {
 // Reads members in order and remembers whether a required one was missing or mistyped.
 class Reader {
 public:
-    explicit Reader(const QJsonObject &o) : o_(o) {}
+    explicit Reader(const QJsonObject &o)
+        : o_(o) {}
     bool ok() const { return ok_; }
 
     QString string(const char *key) { return required(key, QJsonValue::String).toString(); }
@@ -51,8 +52,7 @@ private:
     bool ok_ = true;
 };
 
-template <class T>
-void put(QJsonObject &o, const char *key, const std::optional<T> &value) {
+template <class T> void put(QJsonObject &o, const char *key, const std::optional<T> &value) {
     if (value) o.insert(QLatin1String(key), *value);
 }
 
@@ -60,8 +60,8 @@ void put(QJsonObject &o, const char *key, const std::optional<T> &value) {
 
 std::optional<Sub> Sub::fromJson(const QJsonObject &o) {
     Reader r(o);
-    Sub s{r.string("key"), r.string("sub"), r.optNumber("expiresAt"), r.boolean("blocked"),
-          r.optString("name"), r.optBool("local")};
+    Sub s{r.string("key"),      r.string("sub"),     r.optNumber("expiresAt"),
+          r.boolean("blocked"), r.optString("name"), r.optBool("local")};
     return r.ok() ? std::optional(s) : std::nullopt;
 }
 
@@ -86,7 +86,8 @@ std::optional<Me> Me::fromJson(const QJsonObject &o) {
 
 QJsonObject Me::toJson() const {
     QJsonArray array;
-    for (const auto &s : subs) array.append(s.toJson());
+    for (const auto &s : subs)
+        array.append(s.toJson());
     QJsonObject o{{"login", login}, {"role", role}, {"subs", array}};
     put(o, "email", email);
     put(o, "tg", tg);
@@ -95,7 +96,7 @@ QJsonObject Me::toJson() const {
 
 std::optional<Order> Order::fromJson(const QJsonObject &o) {
     Reader r(o);
-    Order order{r.string("id"),     r.number("when"),   r.string("plan"),     r.number("amount"),
+    Order order{r.string("id"),     r.number("when"),   r.string("plan"),    r.number("amount"),
                 r.string("method"), r.string("status"), r.optString("promo")};
     return r.ok() ? std::optional(order) : std::nullopt;
 }

@@ -15,7 +15,7 @@ namespace tessaro {
 struct Sub {
     QString key;
     QString sub;
-    std::optional<double> expiresAt;  // milliseconds since 1970 UTC; absent: no expiry
+    std::optional<double> expiresAt; // milliseconds since 1970 UTC; absent: no expiry
     bool blocked = false;
     std::optional<QString> name;
     std::optional<bool> local;
@@ -40,7 +40,7 @@ struct Me {
 
 struct Order {
     QString id;
-    double when = 0;  // milliseconds since 1970 UTC
+    double when = 0; // milliseconds since 1970 UTC
     QString plan;
     double amount = 0;
     QString method;
@@ -62,7 +62,7 @@ struct LinkStart {
 };
 
 struct LinkPoll {
-    QString status;  // "done" (with a token), "expired", anything else: still waiting
+    QString status; // "done" (with a token), "expired", anything else: still waiting
     std::optional<QString> token;
 
     bool operator==(const LinkPoll &) const = default;
@@ -72,7 +72,7 @@ struct LinkPoll {
 // The account's copy of the split-tunnel lists.
 struct RemoteSettings {
     QStringList sites;
-    std::optional<QStringList> apps;  // absent when the server keeps no list for this platform
+    std::optional<QStringList> apps; // absent when the server keeps no list for this platform
     double updatedAt = 0;
 
     bool operator==(const RemoteSettings &) const = default;

@@ -16,8 +16,8 @@ const QByteArray kUserAgent = "Happ/3.8.0 Tessaro-Desktop/" TESSARO_APP_VERSION 
 } // namespace
 
 QString hwid(SettingsStore &store) {
-    const QByteArray digest =
-        QCryptographicHash::hash(QByteArray(kHwidPrefix) + machineID(store).toUtf8(), QCryptographicHash::Sha256);
+    const QByteArray digest = QCryptographicHash::hash(QByteArray(kHwidPrefix) + machineID(store).toUtf8(),
+                                                       QCryptographicHash::Sha256);
     return QString::fromLatin1(digest.first(16).toHex());
 }
 

@@ -17,13 +17,15 @@ namespace tessaro {
 namespace {
 
 // Tunnels (sing-box's own is a tun*, WireGuard's are wg*) never count as the physical network.
-bool isTunnel(const std::string &name) { return name.starts_with("tun") || name.starts_with("wg"); }
+bool isTunnel(const std::string &name) {
+    return name.starts_with("tun") || name.starts_with("wg");
+}
 
 // The interface of the lowest-metric IPv4 default route of the main table that is not a tunnel.
 std::string defaultRouteInterface() {
     QFile routes(QStringLiteral("/proc/net/route"));
     if (!routes.open(QIODevice::ReadOnly)) return {};
-    routes.readLine();  // column titles
+    routes.readLine(); // column titles
     std::string best;
     long bestMetric = 0;
     while (!routes.atEnd()) {
@@ -50,7 +52,8 @@ std::vector<std::string> candidateInterfaces() {
     for (const ifaddrs *a = list; a; a = a->ifa_next) {
         const unsigned flags = a->ifa_flags;
         if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
-        if (!(flags & IFF_UP) || !(flags & IFF_RUNNING) || (flags & IFF_LOOPBACK) || isTunnel(a->ifa_name)) continue;
+        if (!(flags & IFF_UP) || !(flags & IFF_RUNNING) || (flags & IFF_LOOPBACK) || isTunnel(a->ifa_name))
+            continue;
         names.emplace_back(a->ifa_name);
     }
     freeifaddrs(list);

@@ -26,6 +26,11 @@ QCoro::Task<QList<std::optional<int>>> pingServers(ServerList servers);
 // Real IPv4 addresses of the first 64 hosts, sorted as text, without duplicates or fake addresses.
 QCoro::Task<QStringList> resolveIPv4(QStringList hosts);
 
+// "ip:port" of every endpoint of the servers (the first 64 hosts), with real IPv4 addresses: what
+// the latency probes connect to, so the firewall guard can let exactly those through. Blocking
+// (name lookups).
+QStringList probeTargets(const ServerList &servers);
+
 // The interface of the main table's IPv4 default route that is not a tunnel, else the first
 // up-and-running non-loopback, non-tunnel interface with an IPv4 address (shortest name first,
 // then alphabetical); 0 when there is none.

@@ -17,13 +17,16 @@ const QString kLinksPrefix = QStringLiteral("links:");
 
 } // namespace
 
-QCoro::Task<Expected<ServerList, SubError>> fetchConfigs(QString source) {
-    QSettingsStore store;
-    co_return co_await fetchConfigs(std::move(source), store);
+Expected<FetchedSub, SubError> readBody(const QString &text, SubInfo info) {
+    auto body = readSubscription(text);
+    if (!body) return unexpected(body.error());
+    for (const QString &line : body->logLines())
+        qInfo().noquote() << QStringLiteral("tessaro:") << line;
+    return FetchedSub{std::move(body->servers), body->note(), std::move(info)};
 }
 
-QCoro::Task<Expected<ServerList, SubError>> fetchConfigs(QString source, SettingsStore &store) {
-    if (source.startsWith(kLinksPrefix)) co_return parseSubscription(source.mid(kLinksPrefix.size()));
+QCoro::Task<Expected<FetchedSub, SubError>> fetchSubscription(QString source, SettingsStore &store) {
+    if (source.startsWith(kLinksPrefix)) co_return readBody(source.mid(kLinksPrefix.size()));
     const QUrl url(source, QUrl::StrictMode);
     if (!url.isValid()) co_return unexpected(SubError::empty());
 
@@ -34,18 +37,50 @@ QCoro::Task<Expected<ServerList, SubError>> fetchConfigs(QString source, Setting
     co_return co_await fetchFrom(*mirror, kMirrorTimeout, store);
 }
 
-QCoro::Task<Expected<ServerList, SubError>> fetchFrom(QUrl url, std::chrono::seconds timeout,
+QCoro::Task<Expected<ServerList, SubError>> fetchConfigs(QString source) {
+    QSettingsStore store;
+    co_return co_await fetchConfigs(std::move(source), store);
+}
+
+QCoro::Task<Expected<ServerList, SubError>> fetchConfigs(QString source, SettingsStore &store) {
+    auto fetched = co_await fetchSubscription(std::move(source), store);
+    if (!fetched) co_return unexpected(fetched.error());
+    co_return std::move(fetched->servers);
+}
+
+QCoro::Task<Expected<FetchedSub, SubError>> fetchFrom(QUrl url, std::chrono::seconds timeout,
                                                       SettingsStore &store) {
     QNetworkRequest request = makeRequest(url, timeout);
     setDeviceHeaders(request, store);
     ReplyPtr reply(network().get(request));
-    co_await reply.get();
 
+    // The body is read as it comes, so a huge one is stopped at the cap instead of held whole.
+    QByteArray body;
+    bool tooLarge = false;
+    QNetworkReply *r = reply.get();
+    const auto take = [r, &body, &tooLarge] {
+        body += r->read(kMaxBodyBytes + 1 - body.size());
+        if (body.size() > kMaxBodyBytes ||
+            r->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMaxBodyBytes) {
+            tooLarge = true;
+            r->abort();
+        }
+    };
+    const auto reading = QObject::connect(r, &QNetworkReply::readyRead, r, take);
+    co_await reply.get();
+    QObject::disconnect(reading);
+
+    if (tooLarge) co_return unexpected(SubError::tooLarge());
     if (isTransportError(*reply)) co_return unexpected(SubError::network(reply->errorString()));
     const int status = httpStatus(*reply);
     if (status == 403) co_return unexpected(SubError::blocked());
     if (status < 200 || status > 299) co_return unexpected(SubError::http(status));
-    co_return parseSubscription(QString::fromUtf8(reply->readAll()));
+    take();
+    if (tooLarge) co_return unexpected(SubError::tooLarge());
+    co_return readBody(QString::fromUtf8(body),
+                       subInfoFromHeaders(reply->rawHeader("subscription-userinfo"),
+                                          reply->rawHeader("profile-title"),
+                                          reply->rawHeader("profile-update-interval")));
 }
 
 std::optional<QUrl> siteMirror(const QString &source) {

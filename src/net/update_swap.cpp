@@ -55,7 +55,8 @@ bool unpackZip(const QString &archivePath, const QString &folder) {
     // refusal cannot be used; it still refuses ".." and writing through links.
     archive_write_disk_set_options(out.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
                                                   ARCHIVE_EXTRACT_SECURE_NODOTDOT);
-    if (archive_read_open_filename(in.get(), QFile::encodeName(archivePath).constData(), 1 << 16) != ARCHIVE_OK)
+    if (archive_read_open_filename(in.get(), QFile::encodeName(archivePath).constData(), 1 << 16) !=
+        ARCHIVE_OK)
         return false;
 
     archive_entry *entry;
@@ -74,7 +75,7 @@ bool unpackZip(const QString &archivePath, const QString &folder) {
             archive_entry_set_hardlink_utf8(entry, (root + '/' + target).toUtf8().constData());
         }
         archive_entry_set_pathname_utf8(entry, (root + '/' + path).toUtf8().constData());
-        archive_entry_set_perm(entry, archive_entry_perm(entry) & 0777);  // no set-id bits
+        archive_entry_set_perm(entry, archive_entry_perm(entry) & 0777); // no set-id bits
         if (archive_write_header(out.get(), entry) != ARCHIVE_OK) return false;
         if (archive_entry_size(entry) > 0 && !copyData(in.get(), out.get())) return false;
         if (archive_write_finish_entry(out.get()) != ARCHIVE_OK) return false;
@@ -88,7 +89,8 @@ QString shellQuote(const QString &text) {
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
-QString replacementScript(const QString &installed, const QString &unpacked, const QString &tempRoot, qint64 pid) {
+QString replacementScript(const QString &installed, const QString &unpacked, const QString &tempRoot,
+                          qint64 pid) {
     const QString suffix = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString a = shellQuote(installed);
     const QString n = shellQuote(unpacked);

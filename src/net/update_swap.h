@@ -19,7 +19,8 @@ QString shellQuote(const QString &text);
 // Waits for `pid` to end, moves `unpacked` in beside `installed`, swaps the two (restoring the old
 // folder when the swap fails), starts `installed`/bin/tessaro and removes `tempRoot`. Only a folder
 // that carries the packaging marker is ever replaced.
-QString replacementScript(const QString &installed, const QString &unpacked, const QString &tempRoot, qint64 pid);
+QString replacementScript(const QString &installed, const QString &unpacked, const QString &tempRoot,
+                          qint64 pid);
 
 // Runs `script` as a detached background job without a terminal; false when /bin/sh cannot start.
 bool startDetachedScript(const QString &script);

@@ -62,14 +62,15 @@ std::optional<UpdateInfo> UpdateInfo::fromJson(const QByteArray &bytes) {
     return UpdateInfo{version.toString(), url.toString(), sha256.toString()};
 }
 
-QCoro::Task<std::optional<UpdateInfo>> Updater::check() {
+QCoro::Task<UpdateCheck> Updater::check() {
     const QUrl url = webUrl(QString::fromLatin1(kManifestPath));
-    if (!url.isValid()) co_return std::nullopt;
+    if (!url.isValid()) co_return unexpected(QStringLiteral("unreachable"));
     ReplyPtr reply(network().get(makeRequest(url, kManifestTimeout, true)));
     co_await reply.get();
-    if (isTransportError(*reply)) co_return std::nullopt;
+    if (isTransportError(*reply)) co_return unexpected(QStringLiteral("unreachable"));
     const auto info = UpdateInfo::fromJson(reply->readAll());
-    if (!info || !isNewer(info->version, QString::fromLatin1(kOwnVersion))) co_return std::nullopt;
+    if (!info) co_return unexpected(QStringLiteral("bad_manifest"));
+    if (!isNewer(info->version, QString::fromLatin1(kOwnVersion))) co_return std::optional<UpdateInfo>();
     co_return info;
 }
 

@@ -42,6 +42,20 @@ inline constexpr const char *tunSlow = "tun_slow";
 inline constexpr const char *portBusy = "port_busy";
 // A "stop" arrived while the start was still under way; the cores are stopped.
 inline constexpr const char *stopped = "stopped";
+// The firewall guard could not be raised in strict mode; the detail is nft's message.
+inline constexpr const char *guardFailed = "guard_failed";
 } // namespace error
+
+// The service's firewall guard: its one nftables table, and its modes as "status" reports them
+// ("guard"): none, up while the VPN is meant to be on, up also after a give-up until "stop", or
+// not raised because nftables did not work.
+namespace guard {
+inline constexpr const char *tableFamily = "inet";
+inline constexpr const char *tableName = "tessaro";
+inline constexpr const char *off = "off";
+inline constexpr const char *tunnel = "tunnel";
+inline constexpr const char *strict = "strict";
+inline constexpr const char *unavailable = "unavailable";
+} // namespace guard
 
 } // namespace tessaro::protocol

@@ -67,6 +67,13 @@ void adjustSingbox(Json &doc, std::string_view controller) {
     doc["log"] = Json{{"level", "warn"}, {"timestamp", true}};
     // The secret is the service's, set for each launch; one from the document is never used.
     doc["experimental"] = Json{{"clash_api", {{"external_controller", controller}}}};
+    // A name of ours, so the firewall guard can let exactly this device through.
+    if (auto inbounds = doc.find("inbounds"); inbounds != doc.end() && inbounds->is_array()) {
+        for (Json &inbound : *inbounds) {
+            if (inbound.is_object() && inbound.value("type", Json()) == "tun")
+                inbound["interface_name"] = tunInterface;
+        }
+    }
     auto route = doc.find("route");
     if (route == doc.end() || !route->is_object()) return;
     auto ruleSets = route->find("rule_set");

@@ -28,7 +28,9 @@ void checkExits(ServiceState &state) {
             return;
         }
     }
+    // Given up: the tunnel is gone, and so is the guard unless the user wants no internet without it.
     state.config.reset();
+    if (state.guard.mode() != GuardMode::strict) state.guard.lower();
     state.exitReport = Json{{"code", code ? Json(*code) : Json(nullptr)}, {"core", name}, {"log", log}};
 }
 

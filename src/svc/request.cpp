@@ -27,6 +27,21 @@ std::string textOr(const Json &request, const char *key) {
     return it != request.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+// Unusable entries are left out: the probes then fail for those servers, nothing else does.
+GuardRequest guardRequest(const Json &request) {
+    GuardRequest guard;
+    const auto strict = request.find("strict");
+    guard.strict = strict != request.end() && strict->is_boolean() && strict->get<bool>();
+    const auto probe = request.find("probe");
+    if (probe == request.end() || !probe->is_array()) return guard;
+    for (const Json &entry : *probe) {
+        if (guard.probeTargets.size() == maxProbeTargets) break;
+        if (!entry.is_string()) continue;
+        if (auto target = parseProbeTarget(entry.get<std::string>())) guard.probeTargets.push_back(*target);
+    }
+    return guard;
+}
+
 std::string dispatch(const Json &request, Commands &commands) {
     const auto cmd = request.is_object() ? request.find("cmd") : request.end();
     if (cmd == request.end() || !cmd->is_string()) return errorReply(errors::unknownCmd);
@@ -34,7 +49,8 @@ std::string dispatch(const Json &request, Commands &commands) {
     namespace command = protocol::command;
     if (name == command::ping) return line({{"ok", true}, {"version", TESSARO_SVC_VERSION}});
     if (name == command::start) {
-        if (auto error = commands.start(textOr(request, "xray"), textOr(request, "singbox")))
+        if (auto error =
+                commands.start(textOr(request, "xray"), textOr(request, "singbox"), guardRequest(request)))
             return errorReply(error->text, error->detail);
         return line({{"ok", true}});
     }
@@ -44,7 +60,7 @@ std::string dispatch(const Json &request, Commands &commands) {
     }
     if (name == command::status) {
         const Status s = commands.status();
-        return line({{"ok", true}, {"respawns", s.respawns}, {"running", s.running}});
+        return line({{"guard", s.guard}, {"ok", true}, {"respawns", s.respawns}, {"running", s.running}});
     }
     if (name == command::takeExit) {
         std::optional<Json> report = commands.takeExit();

@@ -3,25 +3,36 @@
 
 #include "control_api.h"
 #include "error.h"
+#include "guard_rules.h"
 #include "json_text.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessaro::svc {
 
 struct Status {
     bool running = false;
     std::uint32_t respawns = 0;
+    std::string guard = protocol::guard::off; // the firewall guard's mode
+};
+
+// What "start" asks of the firewall guard: whether it stays after a give-up ("strict") and the
+// servers the owner's latency probes may reach outside the tunnel ("probe": ["ip:port", …]).
+struct GuardRequest {
+    bool strict = false;
+    std::vector<ProbeTarget> probeTargets;
 };
 
 // What the commands do; "ping" needs nothing of it.
 class Commands {
 public:
     virtual ~Commands() = default;
-    virtual std::optional<SvcError> start(const std::string &xray, const std::string &singbox) = 0;
+    virtual std::optional<SvcError> start(const std::string &xray, const std::string &singbox,
+                                          const GuardRequest &guard) = 0;
     virtual void stop() = 0;
     virtual Status status() = 0;
     virtual std::optional<Json> takeExit() = 0;

@@ -11,7 +11,8 @@ public:
     explicit ServiceCommands(ServiceState &state)
         : state_(state) {}
 
-    std::optional<SvcError> start(const std::string &xray, const std::string &singbox) override;
+    std::optional<SvcError> start(const std::string &xray, const std::string &singbox,
+                                  const GuardRequest &guard) override;
     void stop() override;
     Status status() override;
     std::optional<Json> takeExit() override;

@@ -5,6 +5,7 @@
 // next poll.
 
 #include "core_logs.h"
+#include "guard.h"
 #include "json_text.h"
 #include "process.h"
 #include "settings.h"
@@ -38,7 +39,8 @@ struct ControlAccess {
 
 struct ServiceState {
     explicit ServiceState(Settings s)
-        : settings(std::move(s)) {}
+        : settings(std::move(s))
+        , guard(settings.nft) {}
 
     const Settings settings;
     std::mutex lock;
@@ -53,6 +55,7 @@ struct ServiceState {
     std::atomic<int> stopsWaiting{0};
     std::mutex controlLock;
     std::optional<ControlAccess> control;
+    Guard guard; // up from the start of a run until stop, failure or give-up
 };
 
 } // namespace tessaro::svc

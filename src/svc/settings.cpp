@@ -66,6 +66,7 @@ Settings Settings::fromEnvironment() {
     if (auto v = env("TESSARO_PROBE_ENDPOINTS"); v && parseProbeEndpoints(*v))
         s.probeEndpoints = *parseProbeEndpoints(*v);
     if (auto v = env("TESSARO_RESOLVECTL")) s.resolvectl = std::string(*v);
+    if (auto v = env("TESSARO_NFT"); v && !v->empty()) s.nft = std::string(*v);
     if (auto v = env("TESSARO_VERIFY_WINDOW_MS"); v && number<std::int64_t>(*v))
         s.verifyWindow = Millis(*number<std::int64_t>(*v));
     if (auto v = env("TESSARO_RESTART_WINDOW_MS"); v && number<std::int64_t>(*v))

@@ -11,6 +11,8 @@
 //                            (default 1.1.1.1:80=one.one.one.one,142.250.74.100:80=www.google.com)
 //   TESSARO_RESOLVECTL       the DNS cache flush program, run as "<it> flush-caches" when it exists
 //                            (default /usr/bin/resolvectl)
+//   TESSARO_NFT              the nftables program the firewall guard is applied with
+//                            (default /usr/sbin/nft)
 //   TESSARO_VERIFY_WINDOW_MS the longest verification window after "start" (default 15000)
 //   TESSARO_RESTART_WINDOW_MS the span in which 3 crash restarts are allowed (default 600000)
 //   TESSARO_WATCHDOG_MS      watchdog timings "period,retry,backoff,cap" in milliseconds: period
@@ -49,6 +51,9 @@ inline constexpr int maxConnections = 64; // the last one is kept for root
 // Request lines parsed at once: a parse of a maximal line takes tens of MiB.
 inline constexpr std::ptrdiff_t parsingSlots = 4;
 inline constexpr std::size_t coreLogLines = 20;
+// The name the service gives sing-box's tunnel device, so the firewall guard can let it through.
+inline constexpr const char *tunInterface = "tessaro0";
+inline constexpr std::size_t maxProbeTargets = 256;
 
 // The ambient capabilities each core keeps under its unprivileged account. sing-box: the TUN
 // device, addresses, routes, rules and marks (NET_ADMIN); and only while its document matches
@@ -80,6 +85,7 @@ struct Settings {
     std::vector<ProbeEndpoint> probeEndpoints{{"1.1.1.1", 80, "one.one.one.one"},
                                               {"142.250.74.100", 80, "www.google.com"}};
     std::string resolvectl = "/usr/bin/resolvectl";
+    std::string nft = "/usr/sbin/nft";
     Millis verifyWindow{15000};
     Millis restartWindow{600000};
     WatchdogTimes watchdog;

@@ -3,6 +3,7 @@
 #include "core_account.h"
 #include "document_rules.h"
 #include "documents.h"
+#include "guard.h"
 #include "port_owner.h"
 #include "probe.h"
 #include "random_token.h"
@@ -162,9 +163,12 @@ std::optional<SvcError> launchSingbox(ServiceState &state, const std::string &di
     return std::nullopt;
 }
 
-std::optional<SvcError> awaitXray(ServiceState &state) {
+// Until `core` listens on `port`; a core that ended or never opened it is `failure()`.
+template <class Failure>
+std::optional<SvcError> awaitCore(ServiceState &state, const CoreProcess &core, std::uint16_t port,
+                                  std::chrono::seconds limit, Failure failure) {
     std::string detail;
-    switch (waitForPort(state, state.children.front(), xrayPort, xrayWait, detail)) {
+    switch (waitForPort(state, core, port, limit, detail)) {
     case PortWait::open:
         return std::nullopt;
     case PortWait::busy:
@@ -175,26 +179,22 @@ std::optional<SvcError> awaitXray(ServiceState &state) {
     case PortWait::timedOut:
         break;
     }
-    return SvcError{errors::xrayNotStarted};
+    return failure();
+}
+
+std::optional<SvcError> awaitXray(ServiceState &state) {
+    return awaitCore(state, state.children.front(), xrayPort, xrayWait,
+                     [] { return SvcError{errors::xrayNotStarted}; });
 }
 
 std::optional<SvcError> awaitSingbox(ServiceState &state) {
-    std::string detail;
-    switch (waitForPort(state, state.children.back(), singboxControlPort, singboxWait, detail)) {
-    case PortWait::open:
-        return std::nullopt;
-    case PortWait::busy:
-        return SvcError{errors::portBusy, detail};
-    case PortWait::stopped:
-        return SvcError{errors::stopped};
-    case PortWait::ended:
-    case PortWait::timedOut:
-        break;
-    }
-    const std::string log = exitDetail(*state.coreLogs);
-    if (log.find("open interface take too much time") != std::string::npos) return SvcError{errors::tunSlow};
-    if (log.empty()) return SvcError{errors::singboxFailed};
-    return SvcError{std::string(errors::singboxFailed) + ": " + log};
+    return awaitCore(state, state.children.back(), singboxControlPort, singboxWait, [&state] {
+        const std::string log = exitDetail(*state.coreLogs);
+        if (log.find("open interface take too much time") != std::string::npos)
+            return SvcError{errors::tunSlow};
+        if (log.empty()) return SvcError{errors::singboxFailed};
+        return SvcError{std::string(errors::singboxFailed) + ": " + log};
+    });
 }
 
 // Up to `window`, until the internet answers or a core ends.
@@ -220,18 +220,23 @@ void giveUp(ServiceState &state) {
     stopAllCores(state);
 }
 
-} // namespace
+// Raises the guard for the cores of `account`. Without it the tunnel still starts (the guard is
+// a safety net), unless the user asked for strict blocking.
+std::optional<SvcError> raiseGuard(ServiceState &state, const CoreAccount &account,
+                                   const GuardRequest &request) {
+    const GuardRules rules{tunInterface, account.uid, state.settings.ownerUid, request.probeTargets};
+    auto error = state.guard.raise(rules, request.strict);
+    if (error && request.strict) return error;
+    return std::nullopt;
+}
 
-std::optional<SvcError> startProcedure(ServiceState &state, const std::string &xray,
-                                       const std::string &singbox) {
-    giveUp(state);
-    state.exitReport.reset();
-    killStrayCores();
-
+std::optional<SvcError> startRun(ServiceState &state, const std::string &xray, const std::string &singbox,
+                                 const GuardRequest &guard) {
     const auto account = lookupCoreAccount(state.settings.coreUser);
     if (!account) return SvcError{errors::noCoreUser, state.settings.coreUser};
     CoreConfig config;
     if (auto error = writeDocuments(xray, singbox, *account, config)) return error;
+    if (auto error = raiseGuard(state, *account, guard)) return error;
 
     state.config = std::move(config);
     ++state.generation;
@@ -252,6 +257,20 @@ std::optional<SvcError> startProcedure(ServiceState &state, const std::string &x
         return error;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<SvcError> startProcedure(ServiceState &state, const std::string &xray,
+                                       const std::string &singbox, const GuardRequest &guard) {
+    // The guard of an earlier run stays up until this one replaces it: no gap between them.
+    giveUp(state);
+    state.exitReport.reset();
+    killStrayCores();
+
+    auto error = startRun(state, xray, singbox, guard);
+    if (error) state.guard.lower();
+    return error;
 }
 
 std::optional<SvcError> startCores(ServiceState &state) {

@@ -2,6 +2,7 @@
 // Launching, checking and stopping the cores. Everything here except flushDns expects the caller
 // to hold the state lock.
 
+#include "request.h"
 #include "service_state.h"
 
 #include <optional>
@@ -10,8 +11,9 @@
 namespace tessaro::svc {
 
 // The body of "start": replaces whatever runs by the given documents; nullopt on success.
+// The firewall guard goes up before the cores and comes down again when the start fails.
 std::optional<SvcError> startProcedure(ServiceState &state, const std::string &xray,
-                                       const std::string &singbox);
+                                       const std::string &singbox, const GuardRequest &guard);
 
 // Launches both cores from the stored config and waits until their ports accept connections.
 std::optional<SvcError> startCores(ServiceState &state);

@@ -49,10 +49,10 @@ QString newSecret() {
 
 } // namespace
 
-TgProxy::TgProxy(QObject *parent)
-    : QObject(parent)
-    , file_(paths::appSupportDir() + QLatin1String("/telegram.json")) {
-    config = readConfig(file_).value_or(Config{});
+TgProxy::TgProxy(Keeping keeping, QObject *parent)
+    : QObject(parent) {
+    if (keeping == Keeping::file) file_ = paths::appSupportDir() + QLatin1String("/telegram.json");
+    if (!file_.isEmpty()) config = readConfig(file_).value_or(Config{});
     if (validSecret(config.secret)) return;
     config.secret = newSecret();
     save();
@@ -65,6 +65,7 @@ TgProxy::~TgProxy() {
 }
 
 void TgProxy::save() const {
+    if (file_.isEmpty()) return;
     // Atomic replace: a torn file would cost the user the secret Telegram Desktop has stored.
     QSaveFile f(file_);
     if (!f.open(QIODevice::WriteOnly)) return;

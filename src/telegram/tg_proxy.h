@@ -23,8 +23,10 @@ public:
     static constexpr const char *kHost = "127.0.0.1";
     static constexpr int kPort = 1443;
 
-    // Loads telegram.json, or makes a fresh secret and writes it. Starts nothing.
-    explicit TgProxy(QObject *parent = nullptr);
+    enum class Keeping { file, memory };
+    // Loads telegram.json, or makes a fresh secret and writes it. Starts nothing. Kept in memory
+    // (demonstration runs), the switch and a fresh secret stay in this object and no file is written.
+    explicit TgProxy(Keeping keeping = Keeping::file, QObject *parent = nullptr);
     // Stops the proxy and gives the stopped processes a moment to end before they are killed.
     ~TgProxy() override;
 
@@ -33,7 +35,7 @@ public:
     void spawn();
     // Asks the proxy to terminate (without waiting); no restart follows.
     void stop();
-    // Writes `config` to `file` (atomic replace); errors are ignored.
+    // Writes `config` to `file` (atomic replace); errors are ignored. Nothing when kept in memory.
     void save() const;
 
     // The link that points Telegram Desktop at the proxy.

@@ -110,6 +110,9 @@ TEST(TrayIcon, TextsAndPicturePerState) {
     EXPECT_EQ(trayStatusLine(State::On), QStringLiteral("● Подключено"));
     EXPECT_EQ(trayStatusLine(State::Off), QStringLiteral("○ Не подключено"));
     EXPECT_EQ(trayStatusLine(State::Error), QStringLiteral("○ Не подключено"));
+    EXPECT_EQ(trayStatusLine(State::Error, true),
+              QStringLiteral("○ Интернет заблокирован — VPN не работает"));
+    EXPECT_EQ(trayStatusLine(State::Connecting, true), QStringLiteral("Подключаемся…"));
     EXPECT_EQ(trayDescription(State::On), QStringLiteral("Tessaro: подключено"));
     EXPECT_EQ(trayDescription(State::Connecting), QStringLiteral("Tessaro: подключаемся"));
     EXPECT_EQ(trayDescription(State::Error), QStringLiteral("Tessaro: выключено"));

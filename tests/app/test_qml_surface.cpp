@@ -7,8 +7,11 @@
 
 #include "telegram/tg_proxy.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QRegularExpression>
 
 using namespace tessaro;
 using namespace tessaro::testing;
@@ -48,6 +51,9 @@ TEST(QmlSurface, PropertiesEnumsAndPlainActions) {
         Component.onCompleted: { Actions.loadServers(false); completed = true }
         property int tab: AppModel.tab
         property string secret: Actions.tgSecret
+        property string tgLink: Actions.tgLink
+        property var known: Actions.wellKnownApps
+        property string steam: Actions.appNames["steam"]
         property string server: AppModel.chosenServer
         property int servers: AppModel.servers.length
         property int modalKind: Actions.modalKind
@@ -79,6 +85,9 @@ TEST(QmlSurface, PropertiesEnumsAndPlainActions) {
     EXPECT_EQ(object->property("stateName").toString(), QStringLiteral("off"));
     EXPECT_EQ(object->property("tabName").toString(), QStringLiteral("vpn"));
     EXPECT_EQ(object->property("secret").toString(), run.model->tg().config.secret);
+    EXPECT_EQ(object->property("tgLink").toString(), run.model->tg().link());
+    EXPECT_EQ(object->property("known").toStringList(), wellKnownPrograms());
+    EXPECT_EQ(object->property("steam").toString(), QStringLiteral("Steam и игры"));
     EXPECT_FALSE(object->property("server").toString().isEmpty());
     EXPECT_EQ(object->property("servers").toInt(), 4);
     EXPECT_EQ(object->property("modalKind").toInt(), -1);
@@ -115,6 +124,42 @@ TEST(QmlSurface, PropertiesEnumsAndPlainActions) {
     EXPECT_EQ(run.model->tab(), AppModel::Tab::Telegram);
     QMetaObject::invokeMethod(object.get(), "show", Q_ARG(QVariant, QStringLiteral("Telegram")));
     EXPECT_EQ(run.model->tab(), AppModel::Tab::Telegram) << "only the lowercase names are tabs";
+}
+
+// Every enum key the views name (AppModel.Subs, AppModel.CoresHelp) is a key of the model's enums and
+// reads as its value in QML: a misspelt or renamed key would otherwise be undefined only at run time.
+TEST(QmlSurface, EnumKeysTheViewsNameAreTheModels) {
+    const QMetaObject &meta = AppModel::staticMetaObject;
+    QMap<QString, int> keys;
+    for (int e = meta.enumeratorOffset(); e < meta.enumeratorCount(); ++e)
+        for (int k = 0; k < meta.enumerator(e).keyCount(); ++k)
+            keys.insert(QLatin1String(meta.enumerator(e).key(k)), meta.enumerator(e).value(k));
+
+    const QRegularExpression named(QStringLiteral("\\bAppModel\\.([A-Z]\\w*)"));
+    QMap<QString, QStringList> used; // key -> files
+    QDirIterator files(QStringLiteral(TESSARO_SOURCE_DIR "/src/ui"), {"*.qml", "*.js"}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        for (const auto &m : named.globalMatch(QString::fromUtf8(file.readAll())))
+            used[m.captured(1)] << file.fileName();
+    }
+    ASSERT_TRUE(used.contains("Subs") && used.contains("CoresHelp")) << "the scan finds the views' keys";
+
+    QByteArray body;
+    for (const auto &[key, where] : used.asKeyValueRange()) {
+        EXPECT_TRUE(keys.contains(key)) << key.toStdString() << " in " << where.join(", ").toStdString();
+        body += "property var k_" + key.toLatin1() + ": AppModel." + key.toLatin1() + "\n";
+    }
+    QmlRun run("vpn");
+    auto object = run.make(body);
+    ASSERT_TRUE(object);
+    for (const auto &key : used.keys())
+        if (keys.contains(key)) {
+            const QVariant value = object->property(("k_" + key).toLatin1());
+            EXPECT_TRUE(value.isValid() && value.toInt() == keys[key]) << key.toStdString();
+        }
 }
 
 TEST(QmlSurface, ActionsAreAwaitedWithTheirMessages) {
@@ -158,7 +203,7 @@ TEST(QmlSurface, GuestAndSignInCancelKeepTheStep) {
     EXPECT_TRUE(run.model->onboarding());
     QMetaObject::invokeMethod(object.get(), "guest");
     EXPECT_FALSE(run.model->onboarding());
-    EXPECT_EQ(run.store.string("guest"), QStringLiteral("true"));
+    EXPECT_TRUE(run.store.values.isEmpty()) << "a demonstration remembers nothing";
 }
 
 TEST(QmlSurface, DemoScenesSetWhatTheyName) {
@@ -200,6 +245,11 @@ TEST(QmlSurface, DemoScenesSetWhatTheyName) {
     error->bootstrap();
     EXPECT_EQ(error->vpnErrorCode(), QStringLiteral("server_unreachable"));
     EXPECT_FALSE(error->vpnError().isEmpty());
+    auto noCores = makeModel(store, {"tessaro", "--demo", "nocores"});
+    noCores->bootstrap();
+    EXPECT_EQ(noCores->vpnErrorCode(), QStringLiteral("cores_missing"));
+    EXPECT_TRUE(noCores->coresMissing());
+    EXPECT_EQ(noCores->cores(), QStringLiteral("Xray не найдено · sing-box не найдено"));
     auto admin = makeModel(store, {"tessaro", "--demo", "admin"});
     admin->bootstrap();
     EXPECT_TRUE(admin->adminPrompt().startsWith(QStringLiteral("Tessaro устанавливает помощника")));

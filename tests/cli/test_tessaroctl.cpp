@@ -21,7 +21,8 @@ Outcome tessaroctl(const QStringList &args, const QByteArray &stdinData = {}) {
     p.write(stdinData);
     p.closeWriteChannel();
     EXPECT_TRUE(p.waitForFinished(30000));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 const QString sample = QStringLiteral(TESSARO_SOURCE_DIR "/samples/subscription.txt");
@@ -34,18 +35,35 @@ TEST(Tessaroctl, ExitCodesAndMessages) {
         QStringList args;
         QByteArray input;
         int code;
-        QString out;  // expected stdout (trimmed), when not null
-        QString err;  // a fragment of stderr, when not null
+        QString out; // expected stdout (trimmed), when not null
+        QString err; // a fragment of stderr, when not null
     };
     const Case cases[] = {
-        {{"classify", " qd-ab12-cd34-ef56\n"}, {}, 0, R"({"kind":"accountKey","value":"QD-AB12-CD34-EF56"})", {}},
-        {{"classify", "-"}, "https://example.net/sub/abc\n", 0,
-         R"({"kind":"subscriptionUrl","value":"https://example.net/sub/abc"})", {}},
+        {{"classify", " qd-ab12-cd34-ef56\n"},
+         {},
+         0,
+         R"({"kind":"accountKey","value":"QD-AB12-CD34-EF56"})",
+         {}},
+        {{"classify", "-"},
+         "https://example.net/sub/abc\n",
+         0,
+         R"({"kind":"subscriptionUrl","value":"https://example.net/sub/abc"})",
+         {}},
         {{"classify", "hello there"}, {}, 1, "", QStringLiteral("Не похоже на ключ")},
         {{"site", "HTTPS://WWW.Example.COM:8080/path?q#f"}, {}, 0, "example.com", {}},
         {{"site", "localhost"}, {}, 1, "", QStringLiteral("Не похоже на адрес сайта")},
         {{"servers", "-"}, "nothing here", 2, "", QStringLiteral("В подписке нет серверов")},
         {{"servers", "/nonexistent/body"}, {}, 2, "", QStringLiteral("/nonexistent/body")},
+        {{"servers", "-"},
+         "hysteria2://pw@192.0.2.1:443#H\ntuic://u:p@192.0.2.2:443",
+         2,
+         "",
+         QStringLiteral("2 сервера пропущены: hysteria2, tuic не поддерживаются")},
+        {{"servers", "-"},
+         QByteArray(16 * 1024 * 1024 + 1, 'a'),
+         2,
+         "",
+         QStringLiteral("Подписка слишком большая")},
         {{"xray", "-", "--site", "not a site"}, twoLinks, 1, "", QStringLiteral("Не похоже на адрес сайта")},
         {{"singbox", "--bypass", "2001:db8::1"}, {}, 1, "", QStringLiteral("2001:db8::1")},
         {{"frobnicate"}, {}, 64, "", QStringLiteral("unknown command")},
@@ -88,7 +106,24 @@ TEST(Tessaroctl, ServersTableListsNamesAndEndpoints) {
     ASSERT_EQ(r.code, 0);
     EXPECT_TRUE(r.out.contains(QStringLiteral("Amsterdam 2")));
     EXPECT_TRUE(r.out.contains(QStringLiteral("[2001:db8::10]:443")));
-    EXPECT_EQ(r.out.trimmed().split('\n').size(), 7);  // header + six servers
+    EXPECT_EQ(r.out.trimmed().split('\n').size(), 7); // header + six servers
+}
+
+TEST(Tessaroctl, ServersOfAMixedBody) {
+    const QByteArray body = "trojan://pw@192.0.2.1:443?type=ws&path=%2Fw#Trojan\n"
+                            "ss://YWVzLTEyOC1nY206dGVzdA@192.0.2.2:8388#SS\n"
+                            "hy2://pw@192.0.2.3:443#H\n" +
+                            twoLinks;
+    const Outcome r = tessaroctl({"servers", "-", "--json"}, body.toBase64());
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QStringList protos;
+    for (const QJsonValue &server : QJsonDocument::fromJson(r.out.toUtf8()).array())
+        protos << server["proto"].toString();
+    EXPECT_EQ(
+        protos.join('|'),
+        QStringLiteral("TROJAN · WebSocket · TLS|SHADOWSOCKS · TCP|VLESS · TCP · TLS|VLESS · WebSocket"));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("1 сервер пропущен: hysteria2 не поддерживается")))
+        << r.err.toStdString();
 }
 
 TEST(Tessaroctl, XrayUsesTheNamedServerElseTheFirst) {
@@ -108,7 +143,8 @@ TEST(Tessaroctl, XrayUsesTheNamedServerElseTheFirst) {
 }
 
 TEST(Tessaroctl, SingboxTakesProgramsSitesAndBypassAddresses) {
-    const Outcome r = tessaroctl({"singbox", "--app", "steam", "--site", "example.com", "--bypass", "192.0.2.7"});
+    const Outcome r =
+        tessaroctl({"singbox", "--app", "steam", "--site", "example.com", "--bypass", "192.0.2.7"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QJsonObject doc = QJsonDocument::fromJson(r.out.toUtf8()).object();
     EXPECT_EQ(doc["inbounds"][0]["route_exclude_address"].toArray(), (QJsonArray{"192.0.2.7/32"}));

@@ -33,8 +33,8 @@ protected:
         // short-lived process tears the network manager down, and Qt then drops its state without
         // freeing it. The fetch code itself is leak-checked in-process by the network tests.
         if (env.contains(QStringLiteral("ASAN_OPTIONS")))
-            env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
-                                                           QStringLiteral(":detect_leaks=0"));
+            env.insert(QStringLiteral("ASAN_OPTIONS"),
+                       env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(TESSAROCTL), args);
         EXPECT_TRUE(p.waitForFinished(60000));
@@ -53,7 +53,8 @@ protected:
 
     QTemporaryDir home;
     FakeBackend site;
-    const std::string links = "vless://id@127.0.0.1:443?security=tls#First\nvless://id@127.0.0.2:8443#Second\n";
+    const std::string links =
+        "vless://id@127.0.0.1:443?security=tls#First\nvless://id@127.0.0.2:8443#Second\n";
 };
 
 TEST_F(TessaroctlNet, ServersFromAUrlIdentifyTheDevice) {
@@ -78,12 +79,12 @@ TEST_F(TessaroctlNet, SubscriptionErrorsAndTheMirror) {
     struct Case {
         std::string url;
         int code;
-        QString fragment;  // of stdout on success, of stderr on failure
+        QString fragment; // of stdout on success, of stderr on failure
     };
     const Case cases[] = {
         {site.origin() + "/sub/blocked", 2, QStringLiteral("Сервер отказал")},
         {site.origin() + "/sub/empty", 2, QStringLiteral("В подписке нет серверов")},
-        {unreachable + "/sub/mirrored", 0, QStringLiteral("Second")},  // through the website's mirror
+        {unreachable + "/sub/mirrored", 0, QStringLiteral("Second")}, // through the website's mirror
         {unreachable + "/x/sub/mirrored", 2, QStringLiteral("Сервер подписки не отвечает (")},
     };
     for (const auto &c : cases) {
@@ -95,15 +96,18 @@ TEST_F(TessaroctlNet, SubscriptionErrorsAndTheMirror) {
 }
 
 TEST_F(TessaroctlNet, PingShowsLatencyOrNoAnswer) {
-    const QString source = QStringLiteral("links:vless://id@127.0.0.1:%1#Open\nvless://id@127.0.0.1:%2#Closed")
-                               .arg(sitePort())
-                               .arg(refusedPort());
+    const QString source =
+        QStringLiteral("links:vless://id@127.0.0.1:%1#Open\nvless://id@127.0.0.1:%2#Closed")
+            .arg(sitePort())
+            .arg(refusedPort());
     const Outcome plain = tessaroctl({"ping", source});
     ASSERT_EQ(plain.code, 0) << plain.err.toStdString();
-    EXPECT_TRUE(plain.out.contains(QRegularExpression(QStringLiteral("\\d+ мс  Open")))) << plain.out.toStdString();
+    EXPECT_TRUE(plain.out.contains(QRegularExpression(QStringLiteral("\\d+ мс  Open"))))
+        << plain.out.toStdString();
     EXPECT_TRUE(plain.out.contains(QStringLiteral("нет ответа  Closed"))) << plain.out.toStdString();
 
-    const QJsonArray json = QJsonDocument::fromJson(tessaroctl({"ping", "--json", source}).out.toUtf8()).array();
+    const QJsonArray json =
+        QJsonDocument::fromJson(tessaroctl({"ping", "--json", source}).out.toUtf8()).array();
     ASSERT_EQ(json.size(), 2);
     EXPECT_GE(json[0].toObject()["ms"].toInt(), 1);
     EXPECT_TRUE(json[1].toObject()["ms"].isNull());
@@ -119,6 +123,13 @@ TEST_F(TessaroctlNet, UpdateCheck) {
     EXPECT_EQ(tessaroctl({"update", "--check"}).out.trimmed(), QStringLiteral("1.6.0"));
     site.on("GET", "/app/latest-linux.json", text(200, manifest("1.5.4")));
     EXPECT_EQ(tessaroctl({"update", "--check"}).out.trimmed(), QStringLiteral("У вас последняя версия"));
+    // A check that got no manifest says so instead of reporting the latest version.
+    site.on("GET", "/app/latest-linux.json", text(200, "<html>busy</html>"));
+    const auto failed = tessaroctl({"update", "--check"});
+    EXPECT_EQ(failed.out, QString());
+    EXPECT_TRUE(failed.err.startsWith(QStringLiteral("Не удалось проверить обновления")))
+        << failed.err.toStdString();
+    EXPECT_EQ(failed.code, 3);
 }
 
 } // namespace

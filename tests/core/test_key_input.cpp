@@ -44,6 +44,15 @@ TEST(ParseKeyInput, Classification) {
         // links anywhere in the text, any case
         {"first line\n" + link + "\nlast line", KeyInput{Kind::links, "first line\n" + link + "\nlast line"}},
         {"VLESS://ABC@host:1", KeyInput{Kind::links, "VLESS://ABC@host:1"}},
+        {"xvless://a@b:1", KeyInput{Kind::links, "xvless://a@b:1"}},
+        // the other schemes Tessaro converts, at a word start
+        {"trojan://pw@host:1", KeyInput{Kind::links, "trojan://pw@host:1"}},
+        {"servers:\nss://YWVzLTEyOC1nY206dGVzdA@h:1",
+         KeyInput{Kind::links, "servers:\nss://YWVzLTEyOC1nY206dGVzdA@h:1"}},
+        {"Vmess://abc", KeyInput{Kind::links, "Vmess://abc"}},
+        {"socks5://h:1080", KeyInput{Kind::links, "socks5://h:1080"}},
+        {"class://x", std::nullopt},
+        {"hysteria2://pw@host:1", std::nullopt},
         // Xray JSON
         {QString::fromLatin1(kXrayObject), KeyInput{Kind::links, QString::fromLatin1(kXrayObject)}},
         {"[]", std::nullopt},

@@ -242,8 +242,8 @@ TEST_F(InstallSandbox, FailuresAndTheirCodes) {
     } cases[] = {
         {"dialog dismissed", {{"PKEXEC_STANDIN_RESULT", "cancel"}}, nullptr, "cancelled", true, 0},
         {"not authorised", {{"PKEXEC_STANDIN_RESULT", "refuse"}}, nullptr, "install_failed", true, 0},
-        {"a core is missing", {}, "bin/sing-box", "install_failed", false, 0},
-        {"a database is missing", {}, "geo/geosite.dat", "install_failed", false, 0},
+        {"a core is missing", {}, "bin/sing-box", "cores_missing", false, 0},
+        {"a database is missing", {}, "geo/geosite.dat", "cores_missing", false, 0},
         {"service manager refuses once", {{"SYSTEMCTL_STANDIN_FAIL_ENABLE", "1"}}, nullptr, {}, true, 2},
         {"service manager refuses twice",
          {{"SYSTEMCTL_STANDIN_FAIL_ENABLE", "2"}},
@@ -305,6 +305,8 @@ TEST_F(InstallSandbox, RemovalTakesTheServiceAndOnlyAMarkedInstallFolder) {
     EXPECT_TRUE(QFileInfo::exists(app));
     EXPECT_TRUE(calls().contains("systemctl disable --now tessaro-svc"));
     EXPECT_TRUE(calls().contains("userdel daemon")) << "the cores' account goes with the service";
+    EXPECT_TRUE(calls().contains("nft -f - table inet tessaro;delete table inet tessaro;"))
+        << "a firewall table left by a crashed service goes too";
     EXPECT_EQ(Helper::check().error().code, "service_missing") << "the service was stopped";
 
     // A self-contained install folder is removed with it, whatever its name holds.
@@ -340,7 +342,7 @@ TEST_F(InstallSandbox, CommandLineInstallsAndRemoves) {
     EXPECT_EQ(ping.code, 0);
     EXPECT_EQ(ping.out, "{\"ok\":true,\"version\":\"0.17.0\"}\n");
     const CtlRun status = tessaroctl({"svc", "status"});
-    EXPECT_EQ(status.out, "{\"ok\":true,\"respawns\":0,\"running\":false}\n");
+    EXPECT_EQ(status.out, "{\"guard\":\"off\",\"ok\":true,\"respawns\":0,\"running\":false}\n");
     const CtlRun takeExit = tessaroctl({"svc", "take-exit"});
     EXPECT_EQ(takeExit.out, "{\"exit\":null,\"ok\":true}\n");
 

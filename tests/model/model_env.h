@@ -24,8 +24,8 @@
 
 namespace tessaro::testing {
 
-inline AppTestEnv *const modelTestEnv = static_cast<AppTestEnv *>(
-    ::testing::AddGlobalTestEnvironment(new AppTestEnv("tessaro-model-test")));
+inline AppTestEnv *const modelTestEnv =
+    static_cast<AppTestEnv *>(::testing::AddGlobalTestEnvironment(new AppTestEnv("tessaro-model-test")));
 
 // Processes events until `pred` holds; false after `ms` without it.
 template <class Pred> bool waitFor(Pred pred, int ms = 10000) {
@@ -48,6 +48,7 @@ struct ModelRun {
         model = std::make_unique<AppModel>(std::move(options));
     }
     ~ModelRun() {
+        if (!model) return; // destroyed by the test itself
         model->shutdown();
         waitFor([&] { return model->pendingTasks() == 0; }, 30000);
     }

@@ -145,7 +145,7 @@ TEST_F(Account, StartUpLoadsTheAccountChecksForUpdatesAndRefreshesOnFocus) {
     const auto before = site.requestsTo("/api/auth/me").size();
     model->becameActive();
     const QDateTime first = model->clock().now(); // no earlier than the check it made
-    model->becameActive(); // within 10 s of the first: nothing
+    model->becameActive();                        // within 10 s of the first: nothing
     ASSERT_TRUE(waitFor([&] { return site.requestsTo("/api/auth/me").size() == before + 1; }));
     QTest::qWait(50);
     EXPECT_EQ(site.requestsTo("/api/auth/me").size(), before + 1);

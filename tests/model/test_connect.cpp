@@ -80,10 +80,12 @@ TEST_F(Connect, BringsTheTunnelUpAndWatchesIt) {
     EXPECT_EQ(model->vpnError(), QString());
     EXPECT_TRUE(serviceRunning());
     const QStringList log = logLines();
-    ASSERT_EQ(log.size(), 1);
+    ASSERT_EQ(log.size(), 2);
     EXPECT_TRUE(
         log[0].contains(QRegularExpression(QStringLiteral("Z OK S2: подготовка \\d+мс, служба \\d+мс$"))))
         << log[0].toStdString();
+    EXPECT_TRUE(log[1].endsWith(QStringLiteral("Z защита включена"))) << log[1].toStdString();
+    EXPECT_EQ(harness::call({{"cmd", "status"}})["guard"], "tunnel");
 
     // Rates appear from the second sample on.
     ASSERT_TRUE(waitFor([&] { return model->down() > 0 && model->up() > 0; }, 8000));
@@ -130,16 +132,29 @@ TEST_F(Connect, ListIsDownloadedOnceForItsSource) {
 }
 
 TEST_F(Connect, CoreThatKeepsCrashingEndsInTheExitMessage) {
-    harness::ServiceRun service(
-        serviceWith(withInternet(internet, {{"STUB_XRAY_EXIT_AFTER_MS", "700"},
-                                            {"STUB_XRAY_EXIT_CODE", "3"},
-                                            {"STUB_XRAY_EXIT_LINES", "first\nboom"}})));
-    ModelRun model(store);
-    run(model->connect());
-    ASSERT_EQ(model->vpnState(), State::On) << model->vpnError().toStdString();
-    ASSERT_TRUE(waitFor([&] { return model->vpnState() == State::Error; }, 20000));
-    EXPECT_EQ(model->vpnError(), QStringLiteral("VPN остановился (xray). boom"));
-    EXPECT_EQ(model->total(), 0);
+    // With "Блокировать интернет без VPN" the guard stays after the give-up, and the power button
+    // switches off; without it the guard goes with the tunnel.
+    for (const bool strict : {false, true}) {
+        harness::ServiceRun service(
+            serviceWith(withInternet(internet, {{"STUB_XRAY_EXIT_AFTER_MS", "700"},
+                                                {"STUB_XRAY_EXIT_CODE", "3"},
+                                                {"STUB_XRAY_EXIT_LINES", "first\nboom"}})));
+        ModelRun model(store);
+        model->setBlockWithoutVpn(strict);
+        run(model->connect());
+        ASSERT_EQ(model->vpnState(), State::On) << model->vpnError().toStdString();
+        ASSERT_TRUE(waitFor([&] { return model->vpnState() == State::Error; }, 20000));
+        EXPECT_EQ(model->vpnError(), QStringLiteral("VPN остановился (xray). boom"));
+        EXPECT_EQ(model->total(), 0);
+        EXPECT_EQ(model->internetBlocked(), strict);
+        EXPECT_EQ(harness::call({{"cmd", "status"}})["guard"], strict ? "strict" : "off");
+
+        run(model->toggle());
+        EXPECT_EQ(model->vpnState(), strict ? State::Off : State::On) << strict;
+        EXPECT_FALSE(model->internetBlocked());
+        if (strict) EXPECT_EQ(harness::call({{"cmd", "status"}})["guard"], "off");
+        run(model->disconnect());
+    }
 }
 
 TEST_F(Connect, FailuresStopTheServiceAndExplain) {
@@ -392,7 +407,7 @@ TEST_F(Connect, AttemptKeepsTheServerItStartedWith) {
         run(std::move(connecting));
         ASSERT_EQ(model->vpnState(), State::On) << model->vpnError().toStdString();
         const QStringList log = logLines();
-        ASSERT_EQ(log.size(), 1);
+        ASSERT_EQ(log.size(), 2); // the attempt, then the guard
         EXPECT_TRUE(log[0].contains(QStringLiteral(" OK S2: "))) << log[0].toStdString();
         EXPECT_NE(harness::readText(service.folder() + "/data/xray.json")
                       .find("00000000-0000-4000-8000-000000000002"),
@@ -461,7 +476,7 @@ TEST_F(Connect, SwitchSignalsOnTheSessionBus) {
         << model->vpnError().toStdString();
     bus.send("on"); // already on: nothing
     EXPECT_EQ(model->vpnState(), State::On);
-    EXPECT_EQ(logLines().size(), 1);
+    EXPECT_EQ(logLines().size(), 2); // one attempt and its guard line
 
     bus.send("off");
     ASSERT_TRUE(waitFor([&] { return model->vpnState() == State::Off; }, 15000));

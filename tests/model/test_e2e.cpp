@@ -29,31 +29,37 @@ namespace {
 constexpr int kVlessPort = 20443;
 const QString kUserId = QStringLiteral("6a3b1f0e-8f44-4b5e-9d7a-2c1e5f0a9b31");
 
-class VlessServer {
+// Debian's v2ray serving one inbound on loopback.
+class V2rayServer {
 public:
-    explicit VlessServer(const QString &folder) {
-        const QJsonObject config{
-            {"log", QJsonObject{{"loglevel", "warning"}}},
-            {"inbounds", QJsonArray{QJsonObject{
-                             {"listen", "127.0.0.1"},
-                             {"port", kVlessPort},
-                             {"protocol", "vless"},
-                             {"settings", QJsonObject{{"clients", QJsonArray{QJsonObject{{"id", kUserId}}}},
-                                                      {"decryption", "none"}}},
-                             {"streamSettings", QJsonObject{{"network", "tcp"}}}}}},
-            {"outbounds", QJsonArray{QJsonObject{{"protocol", "freedom"}}}}};
-        QFile file(folder + "/vless-server.json");
+    V2rayServer(const QString &folder, const QJsonObject &inbound) {
+        const QJsonObject config{{"log", QJsonObject{{"loglevel", "warning"}}},
+                                 {"inbounds", QJsonArray{inbound}},
+                                 {"outbounds", QJsonArray{QJsonObject{{"protocol", "freedom"}}}}};
+        QFile file(folder + "/v2ray-server.json");
         file.open(QIODevice::WriteOnly);
         file.write(QJsonDocument(config).toJson());
         file.close();
         process.start(QStringLiteral("/usr/bin/v2ray"), {"-config", file.fileName()});
         process.waitForStarted();
     }
-    ~VlessServer() {
+    ~V2rayServer() {
         process.kill();
         process.waitForFinished();
     }
     QProcess process;
+};
+
+class VlessServer : public V2rayServer {
+public:
+    explicit VlessServer(const QString &folder)
+        : V2rayServer(folder, QJsonObject{{"listen", "127.0.0.1"},
+                                          {"port", kVlessPort},
+                                          {"protocol", "vless"},
+                                          {"settings",
+                                           QJsonObject{{"clients", QJsonArray{QJsonObject{{"id", kUserId}}}},
+                                                       {"decryption", "none"}}},
+                                          {"streamSettings", QJsonObject{{"network", "tcp"}}}}) {}
 };
 
 // A GET through the core's SOCKS port; the body, or "" on failure.
@@ -198,6 +204,43 @@ TEST_F(EndToEnd, ThroughTessaroctl) {
     EXPECT_EQ(ctl.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("VPN выключен"))) << output.toStdString();
     EXPECT_FALSE(harness::call({{"cmd", "status"}})["running"] == true);
+}
+
+// A shadowsocks line from a body that mixes in a scheme the core does not speak: the document made
+// from it is one a real core accepts and carries traffic with.
+TEST_F(EndToEnd, ShadowsocksLineOfAMixedBody) {
+    constexpr int kShadowsocksPort = 20488;
+    Answer body = textAnswer(QStringLiteral("hysteria2://pw@127.0.0.1:1#Skipped\nss://%1@127.0.0.1:%2#SS\n")
+                                 .arg(QString::fromLatin1(QByteArray("aes-128-gcm:e2e-secret")
+                                                              .toBase64(QByteArray::Base64UrlEncoding |
+                                                                        QByteArray::OmitTrailingEquals)))
+                                 .arg(kShadowsocksPort));
+    body.headers = {{"subscription-userinfo", "upload=0; download=1073741824; total=10737418240; expire=0"},
+                    {"profile-title", "E2E provider"}};
+    site.on("GET", "/sub/mixed", body);
+    harness::ServiceRun service(options);
+    V2rayServer server(QString::fromStdString(service.folder()),
+                       QJsonObject{{"listen", "127.0.0.1"},
+                                   {"port", kShadowsocksPort},
+                                   {"protocol", "shadowsocks"},
+                                   {"settings", QJsonObject{{"method", "aes-128-gcm"},
+                                                            {"password", "e2e-secret"},
+                                                            {"network", "tcp,udp"}}}});
+    MemoryStore store;
+    ModelRun model(store);
+
+    ASSERT_EQ(run(model->addKey(QString::fromStdString(site.origin()) + "/sub/mixed")), std::nullopt);
+    ASSERT_TRUE(waitFor([&] { return model->servers().size() == 1; }, 10000));
+    EXPECT_EQ(model->servers().first()->proto, QStringLiteral("SHADOWSOCKS · TCP"));
+    EXPECT_EQ(model->serversNote(), QStringLiteral("1 сервер пропущен: hysteria2 не поддерживается"));
+    // The title names the subscription; what the headers said stays with it.
+    EXPECT_EQ(model->currentSub()->name, QStringLiteral("E2E provider"));
+    EXPECT_EQ(model->currentSubMap()["quota"].toString(), QStringLiteral("1 из 10 ГБ"));
+    EXPECT_EQ(LocalSub::load(store).last().info.total, 10737418240);
+    run(model->connect());
+    ASSERT_EQ(model->vpnState(), State::On) << model->vpnError().toStdString();
+    EXPECT_EQ(getThroughTunnel(internet, service), QStringLiteral("hello from the test internet\n"));
+    run(model->disconnect());
 }
 
 TEST(Tessaroctl, RefusesBesideTheRunningApplication) {

@@ -5,15 +5,22 @@
 #include "model_env.h"
 
 #include "core/subscription.h"
+#include "fixtures/held_resolver.h"
+#include "helper/helper.h"
+#include "model/enum_names.h"
 #include "model/local_sub.h"
 #include "platform/paths.h"
 #include "telegram/autostart.h"
 #include "telegram/tg_proxy.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QMetaEnum>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QThreadPool>
 
 using namespace tessaro;
 using namespace tessaro::testing;
@@ -25,6 +32,12 @@ const QString kMeCache = QStringLiteral("meCache");
 
 qint64 nowMs() {
     return QDateTime::currentMSecsSinceEpoch();
+}
+
+QByteArray readAll(const QString &path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
 }
 
 QByteArray meBytes(QJsonArray subs) {
@@ -77,6 +90,28 @@ TEST(State, StartsFromStoredValues) {
     EXPECT_TRUE(LocalSub::load(store).isEmpty());
 }
 
+// Every key of the enums kept outside the program has its lowercase name, both ways; a key added to an
+// enum without one would store "" and be unreachable as a scene ("modal-<name>").
+template <class E> void expectLowercaseNames() {
+    const QMetaEnum meta = QMetaEnum::fromType<E>();
+    SCOPED_TRACE(meta.name());
+    for (int i = 0; i < meta.keyCount(); ++i) {
+        QString name = QString::fromLatin1(meta.key(i));
+        name[0] = name[0].toLower();
+        EXPECT_EQ(enumName(E(meta.value(i))), name);
+        EXPECT_EQ(enumFromName<E>(name), E(meta.value(i))) << name.toStdString();
+    }
+    EXPECT_FALSE(enumFromName<E>(QString::fromLatin1(meta.key(0)))) << "the C++ key is not a name";
+}
+
+TEST(State, EnumNamesKeptOutsideTheProgram) {
+    expectLowercaseNames<AppModel::VpnState>();
+    expectLowercaseNames<AppModel::Tab>();
+    expectLowercaseNames<AppModel::WinView>();
+    expectLowercaseNames<AppModel::ThemeChoice>();
+    expectLowercaseNames<AppModel::Modal>();
+}
+
 TEST(State, SettersPersistExceptInDemonstration) {
     for (const bool demo : {false, true}) {
         SCOPED_TRACE(demo ? "demo" : "normal");
@@ -88,6 +123,8 @@ TEST(State, SettersPersistExceptInDemonstration) {
         model->setTheme(AppModel::ThemeChoice::Light);
         model->setLowPower(true);
         model->setSelectedKey(QStringLiteral("ACCOUNT"));
+        model->setGuest(true);
+        EXPECT_EQ(store.string("guest"), demo ? QString() : QStringLiteral("true"));
         EXPECT_EQ(store.values.contains("view"), !demo);
         EXPECT_EQ(store.values.contains("theme"), !demo);
         EXPECT_EQ(store.values.contains("lowPower"), !demo);
@@ -95,7 +132,7 @@ TEST(State, SettersPersistExceptInDemonstration) {
             EXPECT_EQ(store.string("view"), "mini");
             EXPECT_EQ(store.string("theme"), "light");
         }
-        EXPECT_EQ(store.string("selectedSub"), "ACCOUNT");
+        EXPECT_EQ(store.values.contains("selectedSub"), !demo);
         model->setSelectedKey(std::nullopt);
         EXPECT_FALSE(store.values.contains("selectedSub"));
         if (demo) {
@@ -121,10 +158,144 @@ TEST(State, DemoScenesAndDisplayedConnection) {
     EXPECT_EQ(model->vpnState(), AppModel::VpnState::Off);
     run(model->connect());
     EXPECT_EQ(model->vpnState(), AppModel::VpnState::On);
-    // Lists change on screen only; nothing but the chosen subscription is stored.
+    // Lists change on screen only; nothing is stored.
     run(model->addSite(QStringLiteral("example.com")));
     EXPECT_EQ(model->settings().directSites, QStringList{"example.com"});
-    EXPECT_EQ(store.values.keys(), QStringList{"selectedSub"});
+    EXPECT_TRUE(store.values.isEmpty());
+}
+
+// Every file below the user's folders, with its content.
+QMap<QString, QByteArray> userFiles() {
+    QMap<QString, QByteArray> files;
+    for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
+        const QString root = qEnvironmentVariable(variable);
+        QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            file.open(QIODevice::ReadOnly);
+            files.insert(file.fileName(), file.readAll());
+        }
+    }
+    return files;
+}
+
+// Stand-ins for every program the model may run (password dialog, browser, process tools); each
+// records its call in `calls` when it runs.
+struct RecordingPrograms {
+    RecordingPrograms()
+        : path(qgetenv("PATH")) {
+        const QString bin = modelTestEnv->path() + QStringLiteral("/recording-bin");
+        calls = modelTestEnv->path() + QStringLiteral("/program-calls");
+        QDir().mkpath(bin);
+        for (const char *name : {"pkexec", "xdg-open", "gio", "pkill", "systemctl", "nmcli"}) {
+            QFile script(bin + '/' + QLatin1String(name));
+            script.open(QIODevice::WriteOnly);
+            script.write("#!/bin/sh\necho \"$0 $*\" >> '" + calls.toUtf8() + "'\nexit 1\n");
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", bin.toUtf8() + ':' + path);
+    }
+    ~RecordingPrograms() { qputenv("PATH", path); }
+    QByteArray path;
+    QString calls;
+};
+
+TEST(State, DemonstrationTouchesNoFileNetworkOrSystem) {
+    // The sample servers' documentation ranges lead to this namespace's loopback, where listeners
+    // count every connection attempt; the website is a fake that counts requests.
+    QList<std::shared_ptr<QTcpServer>> listeners;
+    int attempts = 0;
+    for (const char *range : {"192.0.2.0/24", "198.51.100.0/24", "203.0.113.0/24"})
+        ASSERT_EQ(QProcess::execute(QStringLiteral("ip"), {"route", "add", "local", range, "dev", "lo"}), 0);
+    for (const quint16 port : {443, 8443}) {
+        auto server = std::make_shared<QTcpServer>();
+        ASSERT_TRUE(server->listen(QHostAddress::AnyIPv4, port));
+        QObject::connect(server.get(), &QTcpServer::newConnection, [&] { ++attempts; });
+        listeners << server;
+    }
+    FakeBackend site;
+    setWebOrigin(site.origin());
+    RecordingPrograms programs;
+    const auto before = userFiles();
+
+    for (const char *scene : {"vpn", "bothsubs", "settings", "modal-uninstall"}) {
+        SCOPED_TRACE(scene);
+        MemoryStore store;
+        // A stored token is not used by a demonstration run.
+        ModelRun model(store, QStringLiteral("tok"), 1000.0,
+                       {"tessaro", "--demo", QString::fromLatin1(scene)});
+        model->bootstrap();
+        const ServerList samples = model->servers();
+        ASSERT_FALSE(samples.isEmpty());
+        QSignalSpy quit(model.model.get(), &AppModel::quitRequested);
+
+        run(model->toggle());
+        run(model->toggle());
+        model->loadServers(true);
+        run(model->measurePing());
+        run(model->selectSub(QStringLiteral("LOCAL:demo")));
+        run(model->selectSub(QStringLiteral("ACCOUNT")));
+        run(model->chooseServer(samples.last()->name));
+        EXPECT_EQ(model->servers(), samples) << "every list shown is the samples";
+        for (const QString &text : {vlessLinks(1), QStringLiteral("https://example.com/sub/x")})
+            EXPECT_EQ(run(model->addKey(text)), QString::fromUtf8(AppModel::kDemoOffline));
+        run(model->deleteLocal(QStringLiteral("demo")));
+        model->setTelegram(true);
+        model->setTelegram(false);
+        model->setAutostart(true);
+        run(model->addApps({QStringLiteral("/usr/bin/steam")}));
+        run(model->remove(QStringLiteral("steam")));
+        run(model->addSite(QStringLiteral("example.org")));
+        run(model->removeSite(QStringLiteral("example.org")));
+        run(model->installHelper());
+        run(model->uninstall());
+        EXPECT_EQ(run(model->startLink(false, false)), QString::fromUtf8(AppModel::kDemoOffline));
+        run(model->checkForUpdates());
+        model->openLink(QStringLiteral("https://example.com"));
+        model->watchPurchase();
+        model->becameActive();
+        run(model->logout());
+        model->setGuest(true);
+        model->setTheme(AppModel::ThemeChoice::Light);
+        model->setView(AppModel::WinView::Mini);
+        model->setLowPower(true);
+        ASSERT_TRUE(waitFor([&] { return model->pendingTasks() == 0; }));
+
+        EXPECT_EQ(quit.size(), 0);
+        EXPECT_TRUE(store.values.isEmpty()) << store.values.keys().join(' ').toStdString();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(userFiles(), before);
+    EXPECT_TRUE(site.requests().empty()) << site.requests().front().path;
+    EXPECT_EQ(attempts, 0);
+    EXPECT_FALSE(QFile::exists(programs.calls)) << readAll(programs.calls).toStdString();
+    for (const char *range : {"192.0.2.0/24", "198.51.100.0/24", "203.0.113.0/24"})
+        QProcess::execute(QStringLiteral("ip"), {"route", "del", "local", range, "dev", "lo"});
+}
+
+TEST(Updates, ManualCheckSaysWhatItFound) {
+    FakeBackend site;
+    site.on("GET", "/app/latest-linux.json",
+            jsonAnswer(200, {{"version", kOwnVersion}, {"url", "https://x/a.zip"}, {"sha256", "ab"}}));
+    const struct {
+        const char *name;
+        std::string origin;
+        const char *toast;
+    } cases[] = {
+        {"the latest", site.origin(), kUpToDate},
+        {"no answer", "http://127.0.0.1:" + std::to_string(refusedPort()), kUpdateCheckFailed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        setWebOrigin(c.origin);
+        MemoryStore store;
+        ModelRun model(store);
+        run(model->checkForUpdates());
+        EXPECT_EQ(model->toastText(), QString::fromUtf8(c.toast));
+        EXPECT_EQ(model->updateProgress(), QString());
+        EXPECT_FALSE(model->update());
+    }
 }
 
 TEST(State, NewerToastGetsItsOwnTime) {
@@ -372,7 +543,8 @@ TEST(SplitTunnel, RunningProgramsOffered) {
         QFile::copy(QStringLiteral("/bin/sleep"), exe);
         QFile entry(root + "/data/applications/" + name + ".desktop");
         entry.open(QIODevice::WriteOnly);
-        entry.write(("[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + exe + " %U\n").toUtf8());
+        entry.write(
+            ("[Desktop Entry]\nType=Application\nName=The " + name + "\nExec=" + exe + " %U\n").toUtf8());
         entry.close();
         programs.push_back(std::make_unique<QProcess>());
         programs.back()->start(exe, {"30"});
@@ -381,7 +553,14 @@ TEST(SplitTunnel, RunningProgramsOffered) {
     MemoryStore store;
     ModelRun model(store);
     model->setSettings(Settings{{"ALPHA-APP"}, {}, std::nullopt});
+    QSignalSpy scanned(&model->programs(), &ProgramCatalog::changed);
+    model->programs().refresh();
+    model->programs().refresh(); // asked again mid-scan: one more scan follows
+    ASSERT_TRUE(waitFor([&] { return scanned.size() == 2; }));
     EXPECT_EQ(model->runningApps(), (QStringList{"beta-app", "Zeta-app"}));
+    EXPECT_EQ(model->programName(QStringLiteral("beta-app")), QStringLiteral("The beta-app"));
+    EXPECT_EQ(model->programName(QStringLiteral("steam")), QStringLiteral("Steam и игры"));
+    EXPECT_EQ(model->programName(QStringLiteral("unknown-app")), QStringLiteral("unknown-app"));
     for (auto &p : programs) {
         p->kill();
         p->waitForFinished();
@@ -498,6 +677,81 @@ TEST(Administrator, ConnectingWithoutTheServiceAsksToInstallIt) {
               QStringLiteral("Система спросит пароль — это нужно один раз, чтобы Tessaro мог включать VPN"));
 }
 
+TEST(Administrator, MissingCoresAreNamedBeforeAnyPassword) {
+    // The service's files are here, the cores nowhere: not in the resources, not on PATH.
+    const QString r = qEnvironmentVariable("TESSARO_RESOURCES");
+    QDir(r).removeRecursively();
+    for (const char *file : {"bin/tessaro-svc", "geo/geoip.dat", "geo/geosite.dat"}) {
+        QDir().mkpath(QFileInfo(r + '/' + QLatin1String(file)).absolutePath());
+        QFile f(r + '/' + QLatin1String(file));
+        f.open(QIODevice::WriteOnly);
+    }
+    RecordingPrograms programs;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", path.left(path.indexOf(':')) + ":/nowhere");
+    MemoryStore store;
+    LocalSub::save(store, {LocalSub{"l", "Local", QStringLiteral("links:") + vlessLinks(1), 1}});
+    ModelRun model(store);
+    const QString text =
+        QStringLiteral("Не найдены файлы VPN: xray, sing-box — Tessaro искал их в своей папке и в PATH.");
+
+    run(model->connect());
+    EXPECT_EQ(model->vpnState(), AppModel::VpnState::Error);
+    EXPECT_EQ(model->vpnErrorCode(), QStringLiteral("cores_missing"));
+    EXPECT_EQ(model->vpnError(), text);
+    EXPECT_EQ(model->toastText(), QString()) << "no password is announced";
+    ASSERT_TRUE(waitFor([&] { return !model->cores().isEmpty(); }));
+    EXPECT_EQ(model->cores(), QStringLiteral("Xray не найдено · sing-box не найдено"));
+    EXPECT_TRUE(model->coresMissing());
+
+    // The installation button says the same and asks for no password either.
+    run(model->installHelper());
+    EXPECT_EQ(model->vpnError(), text);
+    EXPECT_EQ(model->toastText(), QString());
+    EXPECT_FALSE(readAll(programs.calls).contains("pkexec")) << readAll(programs.calls).toStdString();
+    qputenv("PATH", path);
+}
+
+TEST(Lifetime, TasksSuspendedWhenTheModelGoesNeverResumeIntoIt) {
+    // Both tasks wait on a resolver that holds every question: the ping on the server's name, the
+    // connection on the address of that server it leaves out of the tunnel.
+    HeldResolver dns(60);
+    ASSERT_TRUE(dns.ready());
+    makeResources();
+    MemoryStore store;
+    const QString source = QStringLiteral("links:") + vlessLinks(1, QStringLiteral("held.invalid"));
+    LocalSub::save(store, {LocalSub{"l", "Local", source, 1}});
+    const QString log = AppModel::connectLogPath();
+    QFile::remove(log);
+    {
+        ModelRun model(store);
+        model->loadServers(false); // downloads (here: parses) the list, then pings it
+        ASSERT_TRUE(waitFor([&] { return dns.questions() >= 1; }));
+        const int pingQuestions = dns.questions();
+        model->start(model->connect());
+        ASSERT_TRUE(waitFor([&] { return dns.questions() > pingQuestions; }));
+        EXPECT_EQ(model->pendingTasks(), 2);
+        model.model.reset();
+    }
+    dns.release();
+    // The resolver's answers end the waits; the tasks' resumptions then run on this thread.
+    ASSERT_TRUE(waitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    // Resumed, the connection would have gone on to the service and logged its failure.
+    EXPECT_FALSE(QFile::exists(log)) << readAll(log).toStdString();
+}
+
+TEST(Connection, ReinstallOfferedOnlyWhereItCures) {
+    const std::pair<const char *, bool> cases[] = {
+        {"service_missing", true},  {"service_timeout", true},   {"service_bad_reply", true},
+        {"service_outdated", true}, {"cancelled", true},         {"install_failed", true},
+        {"cores_missing", false},   {"xray_not_started", false}, {"", false},
+    };
+    for (const auto &[code, cures] : cases)
+        EXPECT_EQ(Helper::reinstallCures(QString::fromLatin1(code)), cures) << code;
+}
+
 TEST(Connection, ErrorTexts) {
     const auto helper = [](const char *code, std::optional<QString> detail = std::nullopt) {
         return ConnectError(HelperError{QString::fromUtf8(code), detail});
@@ -531,6 +785,9 @@ TEST(Connection, ErrorTexts) {
                         "VPN одновременно мешают друг другу.")},
         {helper("port_busy", QStringLiteral("port 9090 held by uid 1001")),
          QStringLiteral("Порт 9090 занят другой программой. Закройте её и нажмите кнопку ещё раз.")},
+        {helper("guard_failed", QStringLiteral("nft: table busy")),
+         QStringLiteral("Не удалось включить защиту от утечек, поэтому VPN не включён. Выключите "
+                        "«Блокировать интернет без VPN» в настройках или напишите в поддержку.")},
         {helper("server_unreachable"),
          QStringLiteral("Сервер не отвечает. Выберите другую страну в списке или попробуйте чуть позже.")},
         {helper("tun_slow"),

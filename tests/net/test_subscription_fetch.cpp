@@ -175,3 +175,32 @@ TEST(SiteMirror, OnlySubPlusTokenOnAnotherHost) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Fetch, WhatTheSubscriptionSaysOfItself) {
+    Answer answer = ok(kLinks + "hysteria2://pw@127.0.0.1:1#H\n");
+    answer.headers = {
+        {"subscription-userinfo", "upload=1024; download=2048; total=10737418240; expire=1893456000"},
+        {"profile-title", "base64:0JzQvtC5INC/0YDQvtCy0LDQudC00LXRgA=="},
+        {"profile-update-interval", "12"}};
+    site.on("GET", "/sub/T3", answer);
+    const auto fetched = run(fetchSubscription(subOnSite("/sub/T3"), store));
+    ASSERT_TRUE(fetched);
+    EXPECT_EQ(fetched->servers.size(), 2);
+    EXPECT_EQ(fetched->note, QString::fromUtf8("1 сервер пропущен: hysteria2 не поддерживается"));
+    EXPECT_EQ(fetched->info,
+              (SubInfo{1024, 2048, 10737418240, 1893456000, QString::fromUtf8("Мой провайдер"), 12}));
+}
+
+TEST_F(Fetch, BodyAboveTheCapIsRefused) {
+    // Sent as it is: a compressed body would meet Qt's own guard against compression bombs first.
+    Answer answer = ok(std::string(size_t(kMaxBodyBytes) + 1, 'a'));
+    answer.contentType = "application/octet-stream";
+    site.on("GET", "/sub/T4", answer);
+    const auto result = fetch(subOnSite("/sub/T4"));
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), SubError::tooLarge());
+}
+
+} // namespace

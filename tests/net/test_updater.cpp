@@ -96,20 +96,25 @@ protected:
 };
 
 TEST_F(Update, CheckOffersOnlyNewerCompleteManifests) {
-    const std::pair<Answer, bool> cases[] = {
-        {bytes(200, R"({"version": "1.5.4", "url": "https://x/a.zip", "sha256": "ab"})"), false},
-        {bytes(200, R"({"version": "1.5.5", "url": "https://x/a.zip", "sha256": "ab"})"), true},
+    // What the check answers: a newer release, none, or the failure code.
+    const std::pair<Answer, const char *> cases[] = {
+        {bytes(200, R"({"version": "1.5.4", "url": "https://x/a.zip", "sha256": "ab"})"), "none"},
+        {bytes(200, R"({"version": "1.5.5", "url": "https://x/a.zip", "sha256": "ab"})"), "offer"},
         {bytes(404, R"({"version": "2.0", "url": "https://x/a.zip", "sha256": "ab"})"),
-         true}, // status unread
-        {bytes(200, R"({"version": "1.6.0", "url": "https://x/a.zip"})"), false},
-        {bytes(404, "<html>no</html>", "text/html"), false},
+         "offer"}, // status unread
+        {bytes(200, R"({"version": "1.6.0", "url": "https://x/a.zip"})"), "bad_manifest"},
+        {bytes(404, "<html>no</html>", "text/html"), "bad_manifest"},
     };
-    for (const auto &[answer, offered] : cases) {
+    const auto outcome = [](const UpdateCheck &checked) -> std::string {
+        if (!checked) return checked.error().toStdString();
+        return *checked ? "offer" : "none";
+    };
+    for (const auto &[answer, expected] : cases) {
         site.on("GET", "/app/latest-linux.json", answer);
-        EXPECT_EQ(run(Updater::check()).has_value(), offered) << answer.body;
+        EXPECT_EQ(outcome(run(Updater::check())), expected) << answer.body;
     }
     setWebOrigin("http://127.0.0.1:" + std::to_string(refusedPort()));
-    EXPECT_FALSE(run(Updater::check()));
+    EXPECT_EQ(outcome(run(Updater::check())), "unreachable");
 }
 
 TEST_F(Update, FailuresBeforeAnythingIsReplaced) {

@@ -152,10 +152,60 @@ TEST_F(InstallSources, MissingCoresFailBeforeThePasswordPrompt) {
     qputenv("PATH", (at("tools") + ":/bin").toUtf8());
     const auto result = install();
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().code, QString::fromLatin1(kInstallFailed));
-    ASSERT_TRUE(result.error().detail);
-    EXPECT_EQ(*result.error().detail, missingCoresText({"xray", "sing-box"}));
+    EXPECT_EQ(result.error().code, QString::fromLatin1(kCoresMissing));
+    EXPECT_EQ(missingNames(result.error()), (QStringList{"xray", "sing-box"}));
     EXPECT_FALSE(QFile::exists(at("tools/copied-xray"))); // no password prompt
+}
+
+TEST(MissingCores, OneSentenceNamesTheFilesAndWhereTheyWereLookedFor) {
+    const std::pair<QStringList, QString> cases[] = {
+        {{"xray", "sing-box"},
+         QStringLiteral("Не найдены файлы VPN: xray, sing-box — Tessaro искал их в своей папке и в PATH.")},
+        {{"geosite.dat"},
+         QStringLiteral("Не найдены файлы VPN: geosite.dat — Tessaro искал их в своей папке и в "
+                        "папках данных Xray.")},
+        {{"sing-box", "geoip.dat"},
+         QStringLiteral("Не найдены файлы VPN: sing-box, geoip.dat — Tessaro искал их в "
+                        "своей папке, в PATH и в папках данных Xray.")},
+    };
+    for (const auto &[missing, text] : cases)
+        EXPECT_EQ(missingCoresText(missing), text);
+}
+
+TEST_F(CoreSourcesTest, VersionsAskedOfTheFoundCores) {
+    // Each stand-in prints what its real counterpart prints for "version".
+    writeFile(at("R/bin/xray"),
+              "#!/bin/sh\necho 'Xray 26.3.27 (Xray, Penetrates Everything.) 3fa (go1.25 linux/amd64)'\n",
+              true);
+    writeFile(at("sys/sing-box"), "#!/bin/sh\necho 'sing-box version 1.14.2'\necho 'Environment: go1.25'\n",
+              true);
+    const auto infos = coreInfo(findCoreSources(at("R"), at("sys"), {}));
+    ASSERT_EQ(infos.size(), 2);
+    EXPECT_EQ(infos[0], (CoreInfo{"Xray", "26.3.27", true, false, at("R/bin/xray")}));
+    EXPECT_EQ(infos[1], (CoreInfo{"sing-box", "1.14.2", true, true, at("sys/sing-box")}));
+    EXPECT_EQ(coresSummary(infos),
+              "Xray 26.3.27 · sing-box 1.14.2\nИз системы: sing-box — обновляйте их сами; встроенные: Xray");
+
+    const auto none = coreInfo(findCoreSources(at("nothing"), at("empty"), {}));
+    ASSERT_FALSE(none[0].found);
+    EXPECT_EQ(coresSummary({none[0], infos[1]}),
+              "Xray не найдено · sing-box 1.14.2\nИз системы: sing-box — обновляйте их сами");
+    EXPECT_EQ(coresSummary({infos[0], CoreInfo{"sing-box", "", true, false, "x"}}),
+              "Xray 26.3.27 · sing-box\nВстроенные — обновляются вместе с приложением");
+    EXPECT_EQ(coresSummary({none[0], CoreInfo{"sing-box", "", false, false, ""}}),
+              "Xray не найдено · sing-box не найдено");
+}
+
+TEST(CoreVersion, FirstDottedNumberOfTheOutput) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"Xray 1.8.24 (Xray, Penetrates Everything.) Custom (go1.22.5 linux/amd64)", "1.8.24"},
+        {"sing-box version 1.11.0\n\nEnvironment: go1.23.1 linux/amd64", "1.11.0"},
+        {"v2.1 build", "2.1"},
+        {"usage: xray [command]", ""},
+        {"", ""},
+    };
+    for (const auto &[output, version] : cases)
+        EXPECT_EQ(parseCoreVersion(QString::fromUtf8(output)), QString::fromLatin1(version)) << output;
 }
 
 TEST_F(InstallSources, ACoreOnPathIsTheOneInstalled) {

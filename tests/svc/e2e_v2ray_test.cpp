@@ -207,7 +207,8 @@ TEST(EndToEnd, HttpThroughV2rayAsTheXrayCoreReachesTheServer) {
     EXPECT_TRUE(response.ends_with("hello from the test internet\n")) << response;
     const auto lines = internet.requestLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "GET /through-the-tunnel HTTP/1.1"), lines.end());
-    EXPECT_EQ(call({{"cmd", "status"}}), (Json{{"ok", true}, {"respawns", 0}, {"running", true}}));
+    EXPECT_EQ(call({{"cmd", "status"}}),
+              (Json{{"guard", "tunnel"}, {"ok", true}, {"respawns", 0}, {"running", true}}));
 
     // v2ray runs under the cores' account.
     for (pid_t core : run.cores()) {

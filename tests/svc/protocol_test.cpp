@@ -46,7 +46,8 @@ TEST(Protocol, RepliesToEachRequestLine) {
         {"ping without newline, then close", "{\"cmd\":\"ping\"}", true, ping},
         {"only the first line counts", "{\"cmd\":\"ping\"}\n{\"cmd\":\"stop\"}\n", false, ping},
         {"deeply nested", std::string(100000, '[') + "\n", false, badRequest},
-        {"status", "{\"cmd\":\"status\"}\n", false, "{\"ok\":true,\"respawns\":0,\"running\":false}\n"},
+        {"status", "{\"cmd\":\"status\"}\n", false,
+         "{\"guard\":\"off\",\"ok\":true,\"respawns\":0,\"running\":false}\n"},
         {"take_exit", "{\"cmd\":\"take_exit\"}\n", false, "{\"exit\":null,\"ok\":true}\n"},
         {"stop", "{\"cmd\":\"stop\"}\n", false, "{\"ok\":true}\n"},
         {"invalid UTF-8", "{\"cmd\":\"ping\",\"x\":\"\xff\"}\n", false, std::nullopt},
@@ -89,7 +90,8 @@ TEST(Protocol, StartErrorsAndStatusAfterThem) {
     ServiceRun run;
     for (const Case &c : cases) {
         EXPECT_EQ(call(c.request), (Json{{"error", c.error}, {"ok", false}})) << c.name;
-        EXPECT_EQ(call({{"cmd", "status"}}), (Json{{"ok", true}, {"respawns", 0}, {"running", false}}))
+        EXPECT_EQ(call({{"cmd", "status"}}),
+                  (Json{{"guard", "off"}, {"ok", true}, {"respawns", 0}, {"running", false}}))
             << c.name;
         EXPECT_TRUE(run.cores().empty()) << c.name;
     }
@@ -128,7 +130,7 @@ TEST(Protocol, PingAnswersDuringStartWhileStatusWaits) {
     // The start's reply leaves right after its lock is released, so it may trail the status reply a little.
     EXPECT_EQ(start.wait_for(2s), std::future_status::ready) << "status was answered during start";
     EXPECT_EQ(start.get(), (Json{{"ok", true}}));
-    EXPECT_EQ(status, (Json{{"ok", true}, {"respawns", 0}, {"running", true}}));
+    EXPECT_EQ(status, (Json{{"guard", "tunnel"}, {"ok", true}, {"respawns", 0}, {"running", true}}));
     EXPECT_EQ(call({{"cmd", "stop"}}), (Json{{"ok", true}}));
     EXPECT_EQ(call({{"cmd", "status"}})["running"], false);
 }
@@ -272,7 +274,8 @@ TEST(Protocol, ForbiddenPeerRunsNoCommandHoweverItCloses) {
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(run.launches().empty());
     EXPECT_FALSE(std::filesystem::exists(run.folder() + "/data"));
-    EXPECT_EQ(call({{"cmd", "status"}}), (Json{{"ok", true}, {"respawns", 0}, {"running", false}}));
+    EXPECT_EQ(call({{"cmd", "status"}}),
+              (Json{{"guard", "off"}, {"ok", true}, {"respawns", 0}, {"running", false}}));
 }
 
 } // namespace

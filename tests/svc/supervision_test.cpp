@@ -38,7 +38,8 @@ TEST(Supervision, StartLaunchesBothCoresWithTheirDocuments) {
                           {"inbounds", Json::array()}};
     EXPECT_EQ(call({{"cmd", "start"}, {"xray", xray.dump()}, {"singbox", singbox.dump()}}),
               (Json{{"ok", true}}));
-    EXPECT_EQ(call({{"cmd", "status"}}), (Json{{"ok", true}, {"respawns", 0}, {"running", true}}));
+    EXPECT_EQ(call({{"cmd", "status"}}),
+              (Json{{"guard", "tunnel"}, {"ok", true}, {"respawns", 0}, {"running", true}}));
     EXPECT_EQ(run.cores().size(), 2u);
     EXPECT_GE(internet.hits(), 1);
     EXPECT_EQ(internet.requestLines().at(0), "HEAD / HTTP/1.1");

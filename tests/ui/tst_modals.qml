@@ -14,7 +14,7 @@ TestCase {
 
     // The Modal cases in the model's order.
     readonly property var kinds: ({ qr: 0, addKey: 1, tgHow: 2, offerAutostart: 3, offerHelp: 4,
-                                    askAccount: 5, uninstall: 6, logout: 7, runningApps: 8 })
+                                    askAccount: 5, uninstall: 6, logout: 7, runningApps: 8, coresHelp: 9 })
     // Reading the surface in a binding makes its actions reachable from functions too.
     readonly property int modalKind: Actions.modalKind
 
@@ -199,4 +199,11 @@ TestCase {
         compare(Logic.boldLeadIns(data.text), data.html);
     }
 
+    function test_cores_help_says_where_to_get_the_cores() {
+        open("coresHelp");
+        const help = child("coresHelpText");
+        compare(help.text, AppModel.coresHelp);
+        verify(help.text.indexOf("github.com/XTLS/Xray-core/releases") >= 0);
+        verify(help.text.indexOf("/usr/local/share/xray") >= 0);
+    }
 }

@@ -17,6 +17,8 @@ TestCase {
               text: "по ссылке vless:// · хранится в приложении" },
             { tag: "local JSON", sub: { local: true, sub: "links:{\"outbounds\":[]}" },
               text: "конфиг JSON · хранится в приложении" },
+            { tag: "local with traffic and expiry", sub: { local: true, sub: "https://example.org/s", quota: "1 из 5 ГБ" },
+              text: "1 из 5 ГБ · хранится в приложении" },
             { tag: "blocked beats dates", sub: { sub: "u", blocked: true, expiresAt: now - 5 },
               text: "заблокирована — снимется после оплаты" },
             { tag: "no expiry", sub: { sub: "u" }, text: "бессрочная" },
@@ -101,11 +103,6 @@ TestCase {
         const s = L.orderStatus(d.order.status)
         compare(s.word, d.word)
         compare(s.colour, d.colour)
-    }
-
-    function test_proxy_link() {
-        compare(L.proxyLink("0123456789abcdef0123456789abcdef"),
-                "tg://proxy?server=127.0.0.1&port=1443&secret=dd0123456789abcdef0123456789abcdef")
     }
 
     function test_account_line_data() {

@@ -56,10 +56,14 @@ TestCase {
               title: "Нет подписки", line: "Войдите в аккаунт или добавьте подписку по ключу" },
             { tag: "error", state: "error", sub: true, signed: true,
               title: "Не подключено", line: "Помощник не отвечает" },
+            { tag: "blocked after a give-up", state: "error", sub: true, signed: true, blocked: true,
+              title: "Не подключено", line: "Интернет заблокирован — VPN не работает" },
+            { tag: "blocked flag while connecting", state: "connecting", sub: true, signed: true, blocked: true,
+              title: "Подключаемся…", line: "Получаем подписку и запускаем VPN" },
         ]
     }
     function test_status(d) {
-        const s = L.status(d.state, d.sub, d.signed, "Помощник не отвечает", "00:12:05")
+        const s = L.status(d.state, d.sub, d.signed, "Помощник не отвечает", "00:12:05", !!d.blocked)
         compare(s.title, d.title)
         compare(s.line, d.line)
     }
@@ -69,22 +73,6 @@ TestCase {
             compare(L.displayedState(state, false), "off", state)
             compare(L.displayedState(state, true), state, state)
         }
-    }
-
-    function test_helper_offer_data() {
-        return [
-            { tag: "service_missing", code: "service_missing", offer: true },
-            { tag: "service_timeout", code: "service_timeout", offer: true },
-            { tag: "service_bad_reply", code: "service_bad_reply", offer: true },
-            { tag: "service_outdated", code: "service_outdated", offer: true },
-            { tag: "cancelled", code: "cancelled", offer: true },
-            { tag: "install_failed", code: "install_failed", offer: true },
-            { tag: "xray_not_started", code: "xray_not_started", offer: false },
-            { tag: "empty", code: "", offer: false },
-        ]
-    }
-    function test_helper_offer(d) {
-        compare(L.offersHelper(d.code), d.offer)
     }
 
     function test_no_sub_data() {
@@ -115,6 +103,8 @@ TestCase {
             { tag: "local named", sub: { local: true, name: "example.org" },
               title: "example.org", line: "своя подписка" },
             { tag: "local unnamed", sub: { local: true }, title: "Своя подписка", line: "своя подписка" },
+            { tag: "local with traffic and expiry", sub: { local: true, quota: "1 из 5 ГБ · до 2 мая" },
+              title: "Своя подписка", line: "своя подписка · 1 из 5 ГБ · до 2 мая" },
             { tag: "account forever", sub: { name: "Месяц" }, title: "Tessaro", line: "бессрочная" },
             { tag: "account dated", sub: { expiresAt: 5 }, title: "Tessaro", line: "осталось <5>" },
         ].map(r => Object.assign(r, { left: left }))

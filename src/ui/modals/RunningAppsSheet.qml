@@ -9,8 +9,8 @@ FocusScope {
     id: root
 
     property real maxHeight: 600
-    // {name, icon, executable} of the running programs, read once when the sheet opens.
-    property var apps: []
+    // {name, icon, executable} of the running programs; a fresh scan is asked for when the sheet opens.
+    property var apps: Actions.runningApps
     // Executable names of the picked programs.
     property var picked: ({})
     readonly property int pickedCount: Object.keys(picked).length
@@ -22,7 +22,7 @@ FocusScope {
     implicitHeight: Math.min(maxHeight, column.implicitHeight)
 
     Component.onCompleted: {
-        apps = Actions.runningApps();
+        Actions.refreshApps();
         search.forceActiveFocus();
     }
 

@@ -16,7 +16,8 @@ Loader {
                    : kind === "qr" ? qr
                    : kind === "tgHow" ? tgHow
                    : kind === "runningApps" ? runningApps
-                   : kind === "uninstall" ? uninstall : null
+                   : kind === "uninstall" ? uninstall
+                   : kind === "coresHelp" ? coresHelp : null
 
     Component {
         id: addKey
@@ -33,6 +34,10 @@ Loader {
     Component {
         id: runningApps
         RunningAppsSheet { width: root.width; maxHeight: root.maxHeight; focus: true; onDone: root.done() }
+    }
+    Component {
+        id: coresHelp
+        CoresHelpSheet { width: root.width; maxHeight: root.maxHeight; onDone: root.done() }
     }
     Component {
         id: uninstall

@@ -11,7 +11,8 @@ Popup {
 
     signal chosen(var executables)
 
-    property var apps: []
+    // Read only while open: the list is large, and a closed chooser needs none of it.
+    readonly property var apps: visible ? Actions.installedApps : []
     property var picked: ({})
     property string filter: ""
 
@@ -23,7 +24,6 @@ Popup {
     anchors.centerIn: Overlay.overlay
 
     onAboutToShow: {
-        apps = Actions.installedApps()
         picked = {}
         filter = ""
         search.text = ""

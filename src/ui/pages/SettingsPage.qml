@@ -3,7 +3,6 @@ import Tessaro
 import Tessaro as Theme // the palette (Pal)
 import QtQuick.Controls
 import Tessaro.Model
-import "pages_logic.js" as Pages
 
 // Settings: routing mode, programs and sites without VPN, theme, low-power mode and the application.
 Item {
@@ -13,15 +12,9 @@ Item {
     property string siteError: ""
     onVisibleChanged: if (visible) siteError = ""
 
-    // Desktop entries by executable name, for the icons of the excluded programs.
-    property var installed: ({})
-    function loadInstalled() {
-        const byName = {}
-        for (const app of Actions.installedApps())
-            byName[app.executable] = app
-        installed = byName
-    }
-    Component.onCompleted: loadInstalled()
+    // The names and icons of the excluded programs come from a scan of the installed ones, made when
+    // the page is first shown (not while the application starts).
+    Component.onCompleted: Actions.refreshApps()
 
     readonly property var excluded: AppModel.settings.excludedApps || []
     readonly property var sites: AppModel.settings.directSites || []
@@ -38,24 +31,6 @@ Item {
         })
     }
 
-    // Checks for a newer version and installs it at once; the button shows how far it got.
-    property bool checking: false
-    readonly property string updateStatus: checking ? (Actions.updateProgress || "Проверяем…") : ""
-    function checkUpdates() {
-        checking = true
-        Actions.checkUpdate().then(function () {
-            if (!AppModel.update.version) {
-                AppModel.toast("У вас последняя версия")
-                page.checking = false
-                return
-            }
-            Actions.installUpdate().then(function (message) {
-                if (message)
-                    AppModel.toast(message)
-                page.checking = false
-            })
-        })
-    }
 
     FormHead {
         id: head
@@ -83,6 +58,17 @@ Item {
                     color: Theme.Pal.blue
                 }
             }
+            FormRow {
+                id: blockRow
+                title: "Блокировать интернет без VPN"
+                detail: "Если VPN перестанет работать, интернет будет закрыт, пока вы не выключите VPN."
+                PCSwitch {
+                    anchors.verticalCenter: parent.verticalCenter
+                    title: blockRow.title
+                    checked: AppModel.blockWithoutVpn
+                    onToggled: AppModel.blockWithoutVpn = checked
+                }
+            }
         }
 
         FormSection {
@@ -95,12 +81,11 @@ Item {
                     id: appRow
                     required property string modelData
                     required property int index
-                    readonly property var entry: page.installed[modelData]
                     divider: index > 0
-                    title: Actions.appName(modelData)
+                    title: Actions.appNames[modelData] || modelData
                     leading: ProgramIcon {
                         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-                        icon: appRow.entry ? appRow.entry.icon : ""
+                        icon: Actions.appIcons[appRow.modelData] || ""
                         label: appRow.title
                     }
                     IconButton {
@@ -149,7 +134,7 @@ Item {
                     small: true
                     text: "Выбрать программу…"
                     onClicked: {
-                        page.loadInstalled()
+                        Actions.refreshApps()
                         chooser.open()
                     }
                 }
@@ -162,10 +147,10 @@ Item {
                     PopMenu {
                         id: often
                         Repeater {
-                            model: Pages.oftenAdded
+                            model: Actions.wellKnownApps
                             PopItem {
                                 required property string modelData
-                                text: Actions.appName(modelData)
+                                text: Actions.appNames[modelData] || modelData
                                 onTriggered: Actions.addApps([modelData])
                             }
                         }
@@ -289,14 +274,22 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     kind: "secondary"
                     small: true
-                    enabled: !page.checking
-                    text: page.updateStatus !== "" ? page.updateStatus : "Проверить обновления"
-                    onClicked: page.checkUpdates()
+                    enabled: AppModel.updateProgress === ""
+                    text: AppModel.updateProgress !== "" ? AppModel.updateProgress : "Проверить обновления"
+                    onClicked: Actions.checkForUpdates()
                 }
             }
             FormRow {
                 title: "Ядра VPN"
-                detail: "Xray 26.3.27 · sing-box 1.14.2\nОбновляются вместе с приложением"
+                detail: AppModel.cores
+                PcButton {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: AppModel.coresMissing
+                    kind: "secondary"
+                    small: true
+                    text: "Подробнее"
+                    onClicked: Actions.setModal(AppModel.CoresHelp)
+                }
             }
             Item {
                 width: parent.width

@@ -3,6 +3,7 @@ import Tessaro
 import Tessaro as Theme // the palette (Pal)
 import Tessaro.Model
 import "pages_logic.js" as Pages
+import "../vpn/vpn_logic.js" as Vpn
 
 // One subscription: status dot, title, detail line, "используется" or "Использовать", and its menu.
 FormRow {
@@ -11,7 +12,7 @@ FormRow {
     property var sub: ({})
     property int tick: 0 // advanced by the page to refresh the remaining time
     readonly property bool current: sub.key === AppModel.currentSub.key
-    readonly property bool live: !sub.blocked && !Pages.isExpired(sub, Date.now())
+    readonly property bool live: !sub.blocked && !Vpn.isExpired(sub, Date.now())
     readonly property var menuItems: Pages.subMenu(sub)
 
     title: Pages.subRowTitle(sub)

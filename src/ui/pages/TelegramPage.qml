@@ -2,13 +2,12 @@ import QtQuick
 import Tessaro
 import Tessaro as Theme // the palette (Pal)
 import Tessaro.Model
-import "pages_logic.js" as Pages
 
 // "Telegram без VPN": the local proxy switch, start with the system, and how to point Telegram at it.
 Item {
     id: page
 
-    readonly property string link: Pages.proxyLink(Actions.tgSecret)
+    readonly property string link: Actions.tgLink
 
     FormHead {
         id: head
@@ -139,10 +138,10 @@ Item {
                 font.pixelSize: 12
             }
             FormRow { title: "Тип"; T { anchors.verticalCenter: parent.verticalCenter; text: "MTProto" } }
-            FormRow { title: "Сервер"; T { anchors.verticalCenter: parent.verticalCenter; text: Pages.proxyHost } }
+            FormRow { title: "Сервер"; T { anchors.verticalCenter: parent.verticalCenter; text: Actions.tgHost } }
             FormRow {
                 title: "Порт"
-                T { anchors.verticalCenter: parent.verticalCenter; text: String(Pages.proxyPort) }
+                T { anchors.verticalCenter: parent.verticalCenter; text: String(Actions.tgPort) }
             }
             FormRow {
                 id: secretRow

@@ -1,6 +1,7 @@
 .pragma library
+.import "../vpn/vpn_logic.js" as Vpn
 // Decisions of the subscriptions, Telegram and account pages that can go wrong, kept apart from the
-// views so they can be tested: plans, subscription detail lines, order rows and the proxy link.
+// views so they can be tested: plans, subscription detail lines and order rows.
 
 var plans = [
     { key: "twoweek", name: "2 недели", amount: 99, note: "пробный срок", hit: false },
@@ -43,10 +44,6 @@ function orderLine(order, date) {
     return line;
 }
 
-function isExpired(sub, nowMs) {
-    return sub.expiresAt !== undefined && sub.expiresAt !== null && sub.expiresAt <= nowMs;
-}
-
 // Title of a subscription row.
 function subRowTitle(sub) {
     if (sub.local)
@@ -64,12 +61,12 @@ function localKind(source) {
 // The detail line of a subscription row; `left` and `date` format milliseconds since 1970.
 function subDetail(sub, nowMs, left, date) {
     if (sub.local)
-        return localKind(sub.sub) + " · хранится в приложении";
+        return (sub.quota ? sub.quota : localKind(sub.sub)) + " · хранится в приложении";
     if (sub.blocked)
         return "заблокирована — снимется после оплаты";
     if (sub.expiresAt === undefined || sub.expiresAt === null)
         return "бессрочная";
-    if (isExpired(sub, nowMs))
+    if (Vpn.isExpired(sub, nowMs))
         return "закончилась " + date(sub.expiresAt);
     return "осталось " + left(sub.expiresAt);
 }
@@ -82,20 +79,13 @@ function subMenu(sub) {
 // Whether the subscriptions include a live account one: the plans then offer an extension.
 function hasLiveAccountSub(subs, nowMs) {
     for (var i = 0; i < subs.length; ++i)
-        if (!subs[i].local && !subs[i].blocked && !isExpired(subs[i], nowMs))
+        if (!subs[i].local && !subs[i].blocked && !Vpn.isExpired(subs[i], nowMs))
             return true;
     return false;
 }
 
 function plansHeading(subs, nowMs) {
     return hasLiveAccountSub(subs, nowMs) ? "Продлить или купить ещё" : "Купить подписку";
-}
-
-var proxyHost = "127.0.0.1";
-var proxyPort = 1443;
-
-function proxyLink(secret) {
-    return "tg://proxy?server=" + proxyHost + "&port=" + proxyPort + "&secret=dd" + secret;
 }
 
 // The line under the login in the account header.
@@ -105,5 +95,3 @@ function accountLine(me) {
     return me.email ? me.email : "Аккаунт Tessaro";
 }
 
-// Programs offered under "Часто добавляют", by executable name; the model knows their labels.
-var oftenAdded = ["yandex-browser", "steam", "Battle.net", "teamspeak3", "telegram-desktop", "qbittorrent"];

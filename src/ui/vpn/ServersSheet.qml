@@ -231,6 +231,18 @@ Rectangle {
                 interval: 300
                 onTriggered: Theme.Pal.scrolling = false
             }
+            // What the subscription held that is not in the list ("1 сервер пропущен: hysteria2 …").
+            header: T {
+                width: list.width
+                height: text ? implicitHeight + 10 : 0
+                leftPadding: 16
+                rightPadding: 16
+                topPadding: 4
+                wrapMode: Text.Wrap
+                text: AppModel.serversNote
+                color: Theme.Pal.muted
+                font.pixelSize: 12
+            }
             delegate: ServerRow {
                 required property var modelData
                 width: list.width

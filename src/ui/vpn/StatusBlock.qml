@@ -23,7 +23,8 @@ Column {
     }
 
     readonly property var status: Vpn.status(dialState, hasSub, !!AppModel.me.login, AppModel.vpnError,
-                                             dialState === "on" ? (tick, Fmt.clockText(AppModel.connectedAt)) : "")
+                                             dialState === "on" ? (tick, Fmt.clockText(AppModel.connectedAt)) : "",
+                                             AppModel.internetBlocked)
 
     spacing: 6
 
@@ -61,12 +62,19 @@ Column {
         visible: root.dialState === "error"
 
         PcButton {
-            visible: Vpn.offersHelper(AppModel.vpnErrorCode)
+            visible: AppModel.helperCanFix
             kind: "primary"
             small: true
             icon: "arrow.clockwise"
             text: "Установить помощника"
             onClicked: Actions.installHelper()
+        }
+        PcButton {
+            visible: AppModel.vpnErrorCode === "cores_missing"
+            kind: "primary"
+            small: true
+            text: "Подробнее"
+            onClicked: Actions.setModal(AppModel.CoresHelp)
         }
         PcButton {
             kind: "secondary"

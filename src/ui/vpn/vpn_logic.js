@@ -14,16 +14,14 @@ function modeText(excluded, word) {
     return "Весь компьютер · " + excluded + " " + word + " без VPN";
 }
 
-// Error codes a reinstalled helper can cure.
-var helperCodes = ["service_missing", "service_timeout", "service_bad_reply", "service_outdated",
-                   "cancelled", "install_failed"];
+// What the status line and the tray say while the firewall guard blocks without a tunnel.
+var blockedLine = "Интернет заблокирован — VPN не работает"
 
-function offersHelper(code) {
-    return helperCodes.indexOf(code) >= 0;
-}
-
-// Title and line of the status block. `state` is the displayed state.
-function status(state, hasSub, signedIn, vpnError, clock) {
+// Title and line of the status block. `state` is the displayed state; `blocked`: the internet is
+// closed until the VPN is switched off.
+function status(state, hasSub, signedIn, vpnError, clock, blocked) {
+    if (blocked && state === "error")
+        return { title: "Не подключено", line: blockedLine };
     switch (state) {
     case "on":
         return { title: "Подключено", line: clock };
@@ -39,7 +37,8 @@ function status(state, hasSub, signedIn, vpnError, clock) {
                             : "Войдите в аккаунт или добавьте подписку по ключу" };
 }
 
-function expired(sub, nowMs) {
+// Whether a subscription's end has come (one without an end never expires).
+function isExpired(sub, nowMs) {
     return sub.expiresAt !== undefined && sub.expiresAt !== null && sub.expiresAt <= nowMs;
 }
 
@@ -47,7 +46,7 @@ function expired(sub, nowMs) {
 function noSub(subs, nowMs) {
     var anyExpired = false, anyBlocked = false;
     for (var i = 0; i < subs.length; ++i) {
-        if (expired(subs[i], nowMs))
+        if (isExpired(subs[i], nowMs))
             anyExpired = true;
         if (subs[i].blocked)
             anyBlocked = true;
@@ -71,7 +70,7 @@ function subTitle(sub) {
 // The line under it; `left` formats a remaining time from an expiry in milliseconds.
 function subLine(sub, left) {
     if (sub.local)
-        return "своя подписка";
+        return sub.quota ? "своя подписка · " + sub.quota : "своя подписка";
     if (sub.expiresAt === undefined || sub.expiresAt === null)
         return "бессрочная";
     return "осталось " + left(sub.expiresAt);
