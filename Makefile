@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps build run test format-check test-main test-sanitize fuzz bench package portable clean
+.PHONY: deps build run test format-check qml-lint test-main test-sanitize fuzz bench package portable clean
 
 deps:
 	@scripts/deps.sh
@@ -29,6 +29,11 @@ test: format-check test-main test-sanitize fuzz
 # Every C++ source formatted as .clang-format says (first: it takes seconds).
 format-check: deps
 	scripts/format-check.sh
+
+# Every QML file as qmllint sees it against the build's modules, failing on any warning. A developer
+# command, not part of `test`: the views do not pass it yet.
+qml-lint: build
+	scripts/qml-lint.sh build
 
 test-main: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)

@@ -14,11 +14,11 @@ struct TabCommand {
     const char *title;
     Tab tab;
 };
-const TabCommand kTabs[] = {{"tab.vpn", "Подключение", Tab::vpn},
-                            {"tab.subs", "Подписки", Tab::subs},
-                            {"tab.telegram", "Telegram", Tab::telegram},
-                            {"tab.settings", "Настройки", Tab::settings},
-                            {"tab.account", "Аккаунт", Tab::account}};
+const TabCommand kTabs[] = {{"tab.vpn", "Подключение", Tab::Vpn},
+                            {"tab.subs", "Подписки", Tab::Subs},
+                            {"tab.telegram", "Telegram", Tab::Telegram},
+                            {"tab.settings", "Настройки", Tab::Settings},
+                            {"tab.account", "Аккаунт", Tab::Account}};
 
 } // namespace
 
@@ -36,9 +36,9 @@ AppCommands &AppCommands::of(AppModel &model) {
 }
 
 QList<AppCommands::Command> AppCommands::commands() const {
-    const bool on = model_.vpnState() == State::on;
-    const bool canToggle = model_.vpnState() != State::connecting && model_.currentSub().has_value();
-    const bool mini = model_.view() == AppModel::WinView::mini;
+    const bool on = model_.vpnState() == State::On;
+    const bool canToggle = model_.vpnState() != State::Connecting && model_.currentSub().has_value();
+    const bool mini = model_.view() == AppModel::WinView::Mini;
     QList<Command> list = {
         {"settings", "Tessaro", "Настройки…", QKeySequence(Qt::CTRL | Qt::Key_Comma)},
         {"quit", "Tessaro", "Выход", QKeySequence(Qt::CTRL | Qt::Key_Q), true, true},
@@ -81,19 +81,19 @@ bool AppCommands::run(const QString &id) {
     const auto it = std::find_if(all.begin(), all.end(), [&](const Command &c) { return c.id == id; });
     if (it == all.end() || !it->enabled) return false;
     if (id == QLatin1String("settings")) {
-        model_.setView(AppModel::WinView::full);
-        model_.setTab(Tab::settings);
+        model_.setView(AppModel::WinView::Full);
+        model_.setTab(Tab::Settings);
     } else if (id == QLatin1String("quit")) {
         emit quitRequested();
     } else if (id == QLatin1String("addKey")) {
-        model_.setModal(AppModel::ModalSheet{AppModel::Modal::addKey, {}});
+        model_.setModal(AppModel::ModalSheet{AppModel::Modal::AddKey, {}});
     } else if (id == QLatin1String("toggle")) {
         model_.start(model_.toggle());
     } else if (id == QLatin1String("reload")) {
         model_.loadServers(true);
     } else if (id == QLatin1String("view")) {
-        model_.setView(model_.view() == AppModel::WinView::mini ? AppModel::WinView::full
-                                                                : AppModel::WinView::mini);
+        model_.setView(model_.view() == AppModel::WinView::Mini ? AppModel::WinView::Full
+                                                                : AppModel::WinView::Mini);
     } else if (id == QLatin1String("support")) {
         model_.openLink(links::support());
     } else if (id == QLatin1String("site")) {
@@ -101,7 +101,7 @@ bool AppCommands::run(const QString &id) {
     } else {
         for (const auto &tab : kTabs)
             if (id == QLatin1String(tab.id)) {
-                model_.setView(AppModel::WinView::full);
+                model_.setView(AppModel::WinView::Full);
                 model_.setTab(tab.tab);
             }
     }

@@ -142,7 +142,7 @@ bool Application::eventFilter(QObject *watched, QEvent *event) {
 
 void Application::snapMini(const QString &path) {
     const AppModel::WinView before = model_.view();
-    model_.setView(AppModel::WinView::mini);
+    model_.setView(AppModel::WinView::Mini);
     // The resize and the new content need a frame to settle.
     QTimer::singleShot(300ms, this, [this, path, before] {
         if (window_) window_->grabWindow().save(path, "PNG");

@@ -4,12 +4,15 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QQmlEngine>
 #include <QVariantMap>
 
 namespace tessaro {
 
 class Fmt : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
 
 public:
     using QObject::QObject;

@@ -5,6 +5,7 @@
 #include "links.h"
 
 #include "core/subscription.h"
+#include "model/enum_names.h"
 #include "net/api.h"
 #include "telegram/tg_proxy.h"
 
@@ -38,17 +39,37 @@ AppModel *AppModelForeign::create(QQmlEngine *, QJSEngine *) {
     return instance;
 }
 
+ModelSurface *ModelSurface::create(QQmlEngine *, QJSEngine *) {
+    auto *surface = new ModelSurface(AppModelForeign::instance);
+    QJSEngine::setObjectOwnership(surface, QJSEngine::CppOwnership);
+    return surface;
+}
+
 ModelSurface::ModelSurface(QObject *model)
     : QObject(model)
     , model_(*qobject_cast<AppModel *>(model))
     , commands_(AppCommands::of(model_)) {
     QObject::connect(&model_, &AppModel::modalChanged, this, &ModelSurface::modalKindChanged);
+    QObject::connect(&model_, &AppModel::vpnStateChanged, this, &ModelSurface::vpnStateNameChanged);
+    QObject::connect(&model_, &AppModel::tabChanged, this, &ModelSurface::tabNameChanged);
     QObject::connect(&commands_, &AppCommands::changed, this, &ModelSurface::commandsChanged);
     QObject::connect(&model_, &AppModel::updateProgressChanged, this, &ModelSurface::updateProgressChanged);
     QObject::connect(&model_.programs(), &ProgramCatalog::changed, this, &ModelSurface::takePrograms);
     // The running list leaves out what is already excluded.
     QObject::connect(&model_, &AppModel::settingsChanged, this, &ModelSurface::takePrograms);
     takePrograms();
+}
+
+QString ModelSurface::vpnStateName() const {
+    return enumName(model_.vpnState());
+}
+
+QString ModelSurface::tabName() const {
+    return enumName(model_.tab());
+}
+
+void ModelSurface::showTab(const QString &name) {
+    if (const auto tab = enumFromName<AppModel::Tab>(name)) model_.setTab(*tab);
 }
 
 int ModelSurface::modalKind() const {
@@ -205,7 +226,7 @@ QCoro::QmlTask ModelSurface::uninstall() {
 void ModelSurface::setModal(int kind, const QString &url) {
     if (!QMetaEnum::fromType<AppModel::Modal>().valueToKey(kind)) return;
     const auto modal = AppModel::Modal(kind);
-    model_.setModal(AppModel::ModalSheet{modal, modal == AppModel::Modal::qr ? url : QString()});
+    model_.setModal(AppModel::ModalSheet{modal, modal == AppModel::Modal::Qr ? url : QString()});
 }
 
 void ModelSurface::clearModal() {

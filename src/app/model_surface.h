@@ -17,8 +17,14 @@ class AppCommands;
 
 class ModelSurface : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Actions)
+    QML_SINGLETON
     // The open sheet as AppModel.Modal (-1 when none); its link is AppModel.modalUrl.
     Q_PROPERTY(int modalKind READ modalKind NOTIFY modalKindChanged)
+    // AppModel.vpnState and AppModel.tab by name ("off", "connecting"…; "vpn", "subs"…), as the views'
+    // logic and the page names spell them.
+    Q_PROPERTY(QString vpnStateName READ vpnStateName NOTIFY vpnStateNameChanged)
+    Q_PROPERTY(QString tabName READ tabName NOTIFY tabNameChanged)
     // The application commands in menu order: {id, menu, title, shortcut, enabled, separatorBefore}.
     Q_PROPERTY(QVariantList commands READ commands NOTIFY commandsChanged)
     // The last progress report of a running update installation ("" when none runs).
@@ -43,8 +49,12 @@ class ModelSurface : public QObject {
 
 public:
     explicit ModelSurface(QObject *model);
+    // The engine's instance: a surface over the model setUpQml handed over, which the model deletes.
+    static ModelSurface *create(QQmlEngine *, QJSEngine *);
 
     int modalKind() const;
+    QString vpnStateName() const;
+    QString tabName() const;
     QVariantList commands() const;
     QString updateProgress() const { return model_.updateProgress(); }
     QString siteHost() const;
@@ -93,6 +103,9 @@ public:
     Q_INVOKABLE void refreshApps();
     Q_INVOKABLE QCoro::QmlTask uninstall();
 
+    // Shows the tab of that name; other names change nothing.
+    Q_INVOKABLE void showTab(const QString &name);
+
     // ---- sheets, updates, links, clipboard ----
     Q_INVOKABLE void setModal(int kind, const QString &url = {});
     Q_INVOKABLE void clearModal();
@@ -113,6 +126,8 @@ public:
 
 signals:
     void modalKindChanged();
+    void vpnStateNameChanged();
+    void tabNameChanged();
     void commandsChanged();
     void updateProgressChanged();
     void programsChanged();

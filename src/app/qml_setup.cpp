@@ -2,7 +2,6 @@
 
 #include "app_icon_provider.h"
 #include "art_image.h"
-#include "fmt.h"
 #include "model_surface.h"
 #include "qr_image.h"
 #include "tray_icon.h"
@@ -10,11 +9,11 @@
 #include <QCoro/QCoroQml>
 #include <QQmlEngine>
 
-namespace tessaro {
+// The type registrations of the module "Tessaro.Model" (generated); the engine runs them when a view
+// imports the module.
+void qml_register_types_Tessaro_Model();
 
-namespace {
-constexpr const char *kUri = "Tessaro.Model";
-}
+namespace tessaro {
 
 void setUpQml(QQmlEngine &engine, AppModel &model) {
     AppModelForeign::instance = &model;
@@ -24,16 +23,9 @@ void setUpQml(QQmlEngine &engine, AppModel &model) {
     // Types are registered once per process; a later engine (tests) gets the model of its own call.
     static const bool registered = [] {
         QCoro::Qml::registerTypes(); // the QmlTask the actions return
-        qmlRegisterTypesAndRevisions<AppModelForeign>(kUri, 1);
-        qmlRegisterSingletonType<ModelSurface>(
-            kUri, 1, 0, "Actions", [](QQmlEngine *, QJSEngine *) -> QObject * {
-                auto *surface = new ModelSurface(AppModelForeign::instance);
-                // The model is its parent and deletes it.
-                QJSEngine::setObjectOwnership(surface, QJSEngine::CppOwnership);
-                return surface;
-            });
-        qmlRegisterSingletonType<Fmt>(kUri, 1, 0, "Fmt",
-                                      [](QQmlEngine *, QJSEngine *) -> QObject * { return new Fmt; });
+        // A static library drops the module's registrations unless something refers to them.
+        volatile auto registrations = &qml_register_types_Tessaro_Model;
+        (void)registrations;
         return true;
     }();
     (void)registered;

@@ -14,12 +14,12 @@ constexpr int kTraySizes[] = {16, 22, 24, 32, 48, 64};
 } // namespace
 
 QString trayStatusLine(State state, bool internetBlocked) {
-    if (internetBlocked && state == State::error)
+    if (internetBlocked && state == State::Error)
         return QStringLiteral("○ Интернет заблокирован — VPN не работает");
     switch (state) {
-    case State::connecting:
+    case State::Connecting:
         return QStringLiteral("Подключаемся…");
-    case State::on:
+    case State::On:
         return QStringLiteral("● Подключено");
     default:
         return QStringLiteral("○ Не подключено");
@@ -81,10 +81,10 @@ void Tray::refresh() {
     const bool blocked = model_.internetBlocked();
     status_->setText(trayStatusLine(state, blocked));
     // While the guard blocks without a tunnel, the one way out is switching the VPN off.
-    toggle_->setText(state == State::on || blocked ? QStringLiteral("Отключить VPN")
+    toggle_->setText(state == State::On || blocked ? QStringLiteral("Отключить VPN")
                                                    : QStringLiteral("Подключить VPN"));
-    toggle_->setEnabled(state != State::connecting && model_.currentSub().has_value());
-    servers_.setEnabled(!model_.servers().isEmpty() && state != State::connecting);
+    toggle_->setEnabled(state != State::Connecting && model_.currentSub().has_value());
+    servers_.setEnabled(!model_.servers().isEmpty() && state != State::Connecting);
     telegram_->setChecked(model_.tgOn());
 }
 

@@ -1,6 +1,7 @@
 #include "tray_icon.h"
 
-#include <QMetaEnum>
+#include "model/enum_names.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -15,9 +16,9 @@ constexpr auto kBlinkInterval = 500ms;
 
 qreal opacityFor(State state, bool lit) {
     switch (state) {
-    case State::on:
+    case State::On:
         return 1.0;
-    case State::connecting:
+    case State::Connecting:
         return lit ? 1.0 : 0.3;
     default:
         return 0.5;
@@ -57,7 +58,7 @@ QImage trayImage(State state, bool lit, int points, qreal scale) {
         painter.drawPath(globe());
         painter.setPen(QPen(Qt::white, 1.3, Qt::SolidLine, Qt::RoundCap));
         painter.drawPath(globe());
-        if (state == State::on) {
+        if (state == State::On) {
             painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
             painter.fillRect(QRectF(0, 0, 17, 17), QColor::fromRgba(kTrayOnColour));
         }
@@ -72,9 +73,9 @@ QImage trayImage(State state, bool lit, int points, qreal scale) {
 
 QString trayDescription(State state) {
     switch (state) {
-    case State::on:
+    case State::On:
         return QStringLiteral("Tessaro: подключено");
-    case State::connecting:
+    case State::Connecting:
         return QStringLiteral("Tessaro: подключаемся");
     default:
         return QStringLiteral("Tessaro: выключено");
@@ -83,10 +84,9 @@ QString trayDescription(State state) {
 
 QImage TrayImageProvider::requestImage(const QString &id, QSize *size, const QSize &requested) {
     const QStringList parts = id.split(QLatin1Char('/'));
-    bool known = false;
-    const int state = QMetaEnum::fromType<State>().keyToValue(parts.value(0).toLatin1().constData(), &known);
     const int side = requested.isValid() && requested.width() > 0 ? requested.width() : kTrayGlyphPoints;
-    QImage image = trayImage(known ? State(state) : State::off, parts.value(1) != QLatin1String("0"), side);
+    QImage image = trayImage(enumFromName<State>(parts.value(0)).value_or(State::Off),
+                             parts.value(1) != QLatin1String("0"), side);
     if (size) *size = image.size();
     return image;
 }
@@ -100,7 +100,7 @@ TrayIconState::TrayIconState(AppModel &model, QObject *parent)
         emit changed();
     });
     QObject::connect(&model, &AppModel::vpnStateChanged, this, [this, m = &model] { update(m->vpnState()); });
-    if (state_ == State::connecting) blink_.start();
+    if (state_ == State::Connecting) blink_.start();
 }
 
 void TrayIconState::update(State state) {
@@ -109,7 +109,7 @@ void TrayIconState::update(State state) {
     state_ = state;
     blink_.stop();
     lit_ = true;
-    if (state == State::connecting) blink_.start();
+    if (state == State::Connecting) blink_.start();
     emit changed();
 }
 

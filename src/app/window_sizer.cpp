@@ -11,11 +11,11 @@ constexpr int kAnimationMs = 200;
 }
 
 QSize contentSize(AppModel::WinView view) {
-    return view == AppModel::WinView::mini ? QSize(260, 290) : QSize(920, 620);
+    return view == AppModel::WinView::Mini ? QSize(260, 290) : QSize(920, 620);
 }
 
 QSize minimumSize(AppModel::WinView view) {
-    return view == AppModel::WinView::mini ? QSize(240, 240) : QSize(780, 540);
+    return view == AppModel::WinView::Mini ? QSize(240, 240) : QSize(780, 540);
 }
 
 QRect geometryFor(const QRect &current, AppModel::WinView view) {

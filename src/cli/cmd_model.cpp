@@ -104,13 +104,13 @@ QString subLine(const Sub &sub, bool current) {
 
 QString stateLine(const AppModel &model) {
     switch (model.vpnState()) {
-    case State::off:
+    case State::Off:
         return QStringLiteral("VPN выключен");
-    case State::connecting:
+    case State::Connecting:
         return QStringLiteral("Подключение…");
-    case State::on:
+    case State::On:
         return QStringLiteral("VPN включён");
-    case State::error:
+    case State::Error:
         return model.vpnError();
     }
     return {};
@@ -184,7 +184,7 @@ QCoro::Task<int> connectForeground(const Args &) {
     // Each state and traffic line is seen as it happens, also through a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QObject::connect(&model, &AppModel::vpnStateChanged, &model,
-                     [&model] { (model.vpnState() == State::error ? err : out)(stateLine(model)); });
+                     [&model] { (model.vpnState() == State::Error ? err : out)(stateLine(model)); });
     interrupted = false;
     const auto onSignal = [](int) { interrupted = true; };
     std::signal(SIGINT, onSignal);
@@ -192,17 +192,17 @@ QCoro::Task<int> connectForeground(const Args &) {
 
     co_await model.connect();
     int code = exitOk;
-    if (model.vpnState() != State::on) {
+    if (model.vpnState() != State::On) {
         code = exitService;
     } else {
-        for (int tick = 1; !interrupted && model.vpnState() == State::on; ++tick) {
+        for (int tick = 1; !interrupted && model.vpnState() == State::On; ++tick) {
             co_await QCoro::sleepFor(200ms);
-            if (tick % 5 == 0 && model.vpnState() == State::on)
+            if (tick % 5 == 0 && model.vpnState() == State::On)
                 out(QStringLiteral("↓ %1  ↑ %2  всего %3")
                         .arg(bytesText(model.down(), true), bytesText(model.up(), true),
                              bytesText(model.total(), false)));
         }
-        if (model.vpnState() == State::on)
+        if (model.vpnState() == State::On)
             co_await model.disconnect();
         else
             code = exitService;

@@ -136,7 +136,7 @@ QCoro::Task<> AppModel::completeSignIn() {
         serversFor_.clear();
         setServers({});
         loadServers(false);
-        if (was == VpnState::on) co_await reconnectIfOn();
+        if (was == VpnState::On) co_await reconnectIfOn();
     }
     toast(QStringLiteral("Вход выполнен"));
 }
@@ -176,7 +176,7 @@ QCoro::Task<> AppModel::loadMe(int attempt) {
 }
 
 QCoro::Task<> AppModel::logout() {
-    if (vpnState_ == VpnState::on) co_await disconnect();
+    if (vpnState_ == VpnState::On) co_await disconnect();
     if (!isDemo_) co_await held(API::logout());
     token_.reset();
     store_.remove(QString::fromLatin1(keys::meCache));

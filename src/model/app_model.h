@@ -67,25 +67,25 @@ class AppModel : public QObject {
     Q_OBJECT
 
 public:
-    enum class VpnState { off, connecting, on, error };
+    enum class VpnState { Off, Connecting, On, Error };
     Q_ENUM(VpnState)
-    enum class Tab { vpn, subs, telegram, settings, account };
+    enum class Tab { Vpn, Subs, Telegram, Settings, Account };
     Q_ENUM(Tab)
-    enum class WinView { full, mini };
+    enum class WinView { Full, Mini };
     Q_ENUM(WinView)
-    enum class ThemeChoice { dark, light };
+    enum class ThemeChoice { Dark, Light };
     Q_ENUM(ThemeChoice)
     enum class Modal {
-        qr,
-        addKey,
-        tgHow,
-        offerAutostart,
-        offerHelp,
-        askAccount,
-        uninstall,
-        logout,
-        runningApps,
-        coresHelp
+        Qr,
+        AddKey,
+        TgHow,
+        OfferAutostart,
+        OfferHelp,
+        AskAccount,
+        Uninstall,
+        Logout,
+        RunningApps,
+        CoresHelp
     };
     Q_ENUM(Modal)
 
@@ -450,7 +450,7 @@ private:
     int pending_ = 0;
     std::optional<QString> token_;
 
-    Tab tab_ = Tab::vpn;
+    Tab tab_ = Tab::Vpn;
     bool onboarding_ = true;
     std::optional<Me> me_;
     QList<Sub> realSubs_;
@@ -462,7 +462,7 @@ private:
     bool serversFailed_ = false;
     QString serversNote_;
     QString serversFor_;
-    VpnState vpnState_ = VpnState::off;
+    VpnState vpnState_ = VpnState::Off;
     QString vpnError_;
     QString vpnErrorCode_;
     QDateTime connectedAt_;
@@ -475,12 +475,12 @@ private:
     quint64 pushGeneration_ = 0;
     QDateTime lastSettingsPull_;
     bool lowPower_ = false;
-    ThemeChoice theme_ = ThemeChoice::dark;
+    ThemeChoice theme_ = ThemeChoice::Dark;
     std::unique_ptr<TgProxy> tg_;
     ProgramCatalog *programs_; // a child
     bool tgOn_ = false;
     bool autostartOn_ = false;
-    WinView view_ = WinView::full;
+    WinView view_ = WinView::Full;
     bool sheetOpen_ = false;
     bool sheetAtTop_ = true;
     QDateTime sheetChanged_;

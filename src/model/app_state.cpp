@@ -1,6 +1,7 @@
 // Fields, persistence, start-up, toasts and the Telegram and autostart switches.
 
 #include "app_model.h"
+#include "enum_names.h"
 #include "keys.h"
 #include "volatile_store.h"
 
@@ -19,7 +20,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalSocket>
-#include <QMetaEnum>
 #include <QTimer>
 #include <QtConcurrent>
 
@@ -38,10 +38,6 @@ constexpr auto kFirstUpdateCheck = 3s;
 constexpr auto kUpdateInterval = std::chrono::hours(6);
 constexpr auto kFocusRefreshGap = 10s;
 constexpr int kStopTimeoutSeconds = 8;
-
-template <class E> QString enumKey(E value) {
-    return QString::fromLatin1(QMetaEnum::fromType<E>().valueToKey(int(value)));
-}
 
 QDateTime distantPast() {
     return QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
@@ -63,7 +59,7 @@ bool appIsRunning() {
 }
 
 QString AppModel::ModalSheet::identity() const {
-    return kind == Modal::qr ? QStringLiteral("qr") + url : enumKey(kind);
+    return kind == Modal::Qr ? QStringLiteral("qr") + url : enumName(kind);
 }
 
 AppModel::AppModel(Options options, QObject *parent)
@@ -90,13 +86,12 @@ AppModel::AppModel(Options options, QObject *parent)
     lastSettingsPull_ = distantPast();
     lowPower_ = storedBool(keys::lowPower);
     blockWithoutVpn_ = storedBool(keys::blockWithoutVpn);
-    theme_ = store_.string(QString::fromLatin1(keys::theme)) == QLatin1String("light") ? ThemeChoice::light
-                                                                                       : ThemeChoice::dark;
+    theme_ = enumFromName<ThemeChoice>(store_.string(QString::fromLatin1(keys::theme)))
+                 .value_or(ThemeChoice::Dark);
     programs_ = new ProgramCatalog(this);
     tg_ = std::make_unique<TgProxy>(isDemo_ ? TgProxy::Keeping::memory : TgProxy::Keeping::file);
     autostartOn_ = Autostart::isOn();
-    view_ = store_.string(QString::fromLatin1(keys::view)) == QLatin1String("mini") ? WinView::mini
-                                                                                    : WinView::full;
+    view_ = enumFromName<WinView>(store_.string(QString::fromLatin1(keys::view))).value_or(WinView::Full);
     sheetChanged_ = distantPast();
     purchaseUntil_ = distantPast();
     lastFocusCheck_ = distantPast();
@@ -208,12 +203,12 @@ void AppModel::setVpnState(VpnState state) {
 
 void AppModel::setView(WinView view) {
     assign(view_, view, &AppModel::viewChanged);
-    if (!isDemo_) store_.setString(QString::fromLatin1(keys::view), enumKey(view));
+    if (!isDemo_) store_.setString(QString::fromLatin1(keys::view), enumName(view));
 }
 
 void AppModel::setTheme(ThemeChoice theme) {
     assign(theme_, theme, &AppModel::themeChanged);
-    if (!isDemo_) store_.setString(QString::fromLatin1(keys::theme), enumKey(theme));
+    if (!isDemo_) store_.setString(QString::fromLatin1(keys::theme), enumName(theme));
 }
 
 void AppModel::setLowPower(bool on) {
@@ -394,7 +389,7 @@ void AppModel::setTelegram(bool on) {
     toast(QStringLiteral("Telegram без VPN включён — подключите Telegram кнопкой ниже"));
     if (!autostartOn_ && !storedBool(keys::autostartAsked)) {
         storeBool(keys::autostartAsked, true);
-        setModal(ModalSheet{Modal::offerAutostart, {}});
+        setModal(ModalSheet{Modal::OfferAutostart, {}});
     }
 }
 

@@ -123,9 +123,9 @@ bool AppModel::helperCanFix() const {
 // ---- toggling ----
 
 QCoro::Task<> AppModel::toggle() {
-    if (vpnState_ == VpnState::connecting) co_return;
+    if (vpnState_ == VpnState::Connecting) co_return;
     noteToggle();
-    if (vpnState_ == VpnState::on || internetBlocked_)
+    if (vpnState_ == VpnState::On || internetBlocked_)
         co_await disconnect();
     else
         co_await connect();
@@ -139,7 +139,7 @@ void AppModel::noteToggle() {
     if (toggles_.size() < kTogglesForHelp) return;
     toggles_.clear();
     QTimer::singleShot(clock_.real(kHelpOfferDelay), this, [this] {
-        setModal(ModalSheet{Modal::offerHelp, {}});
+        setModal(ModalSheet{Modal::OfferHelp, {}});
     });
 }
 
@@ -149,13 +149,13 @@ QCoro::Task<> AppModel::connect() {
     const auto sub = currentSub();
     if (!sub) co_return;
     if (isDemo_) {
-        setVpnState(VpnState::connecting);
+        setVpnState(VpnState::Connecting);
         co_await sleep(1500ms);
-        setVpnState(VpnState::on);
+        setVpnState(VpnState::On);
         assign(connectedAt_, clock_.now(), &AppModel::connectedAtChanged);
         co_return;
     }
-    setVpnState(VpnState::connecting);
+    setVpnState(VpnState::Connecting);
     setInternetBlocked(false); // a start replaces the guard, a failed one removes it
     assign(vpnError_, QString(), &AppModel::vpnErrorChanged);
     assign(vpnErrorCode_, QString(), &AppModel::vpnErrorCodeChanged);
@@ -173,10 +173,10 @@ QCoro::Task<> AppModel::connect() {
         const auto *helperError = std::get_if<HelperError>(&*failed);
         // Switched off from elsewhere while starting: the service has stopped, nothing failed.
         if (helperError && helperError->code == QLatin1String(protocol::error::stopped)) {
-            setVpnState(VpnState::off);
+            setVpnState(VpnState::Off);
             co_return;
         }
-        setVpnState(VpnState::error);
+        setVpnState(VpnState::Error);
         if (helperError && helperError->code == QLatin1String(Helper::kCoresMissing)) refreshCores();
         assign(vpnErrorCode_, helperError ? helperError->code : QString(), &AppModel::vpnErrorCodeChanged);
         assign(vpnError_, errorText(*failed), &AppModel::vpnErrorChanged);
@@ -186,7 +186,7 @@ QCoro::Task<> AppModel::connect() {
     connectLog(QStringLiteral("OK ") + server->name + QStringLiteral(": ") +
                steps.join(QStringLiteral(", ")));
     co_await logGuardMode();
-    setVpnState(VpnState::on);
+    setVpnState(VpnState::On);
     assign(connectedAt_, clock_.now(), &AppModel::connectedAtChanged);
     startTraffic();
     startExitWatch();
@@ -268,7 +268,7 @@ QCoro::Task<std::optional<ConnectError>> AppModel::startTunnel(QString source, S
 QCoro::Task<> AppModel::disconnect() {
     ++disconnects_;
     if (isDemo_) {
-        setVpnState(VpnState::off);
+        setVpnState(VpnState::Off);
         co_return;
     }
     stopTraffic();
@@ -277,18 +277,18 @@ QCoro::Task<> AppModel::disconnect() {
     // "Off" only once the service has said so (a service that is not there runs nothing); else the
     // tunnel may still run, and the state says what went wrong.
     if (stopped || stopped.error().code == QLatin1String(Helper::kServiceMissing)) {
-        setVpnState(VpnState::off);
+        setVpnState(VpnState::Off);
         if (internetBlocked_) connectLog(QStringLiteral("защита снята: VPN выключен"));
         setInternetBlocked(false);
         co_return;
     }
-    setVpnState(VpnState::error);
+    setVpnState(VpnState::Error);
     assign(vpnErrorCode_, stopped.error().code, &AppModel::vpnErrorCodeChanged);
     assign(vpnError_, helperText(stopped.error()), &AppModel::vpnErrorChanged);
 }
 
 QCoro::Task<> AppModel::reconnectIfOn() {
-    if (vpnState_ != VpnState::on) co_return;
+    if (vpnState_ != VpnState::On) co_return;
     // The state reads "on" until the service has stopped, so the user may switch off meanwhile:
     // then the tunnel stays down.
     const quint64 mine = disconnects_ + 1;
@@ -307,12 +307,12 @@ QCoro::Task<> AppModel::installHelper() {
     const HelperResult installed = co_await held(installRun);
     announced.reset();
     if (!installed && installed.error().code == QLatin1String(Helper::kCoresMissing)) {
-        setVpnState(VpnState::error);
+        setVpnState(VpnState::Error);
         assign(vpnErrorCode_, installed.error().code, &AppModel::vpnErrorCodeChanged);
         assign(vpnError_, errorText(installed.error()), &AppModel::vpnErrorChanged);
     } else if (installed) {
         toast(QStringLiteral("Помощник установлен — подключаемся"));
-        setVpnState(VpnState::off);
+        setVpnState(VpnState::Off);
         co_await connect();
     } else if (installed.error().code == QLatin1String(Helper::kCancelled)) {
         toast(QStringLiteral("Установка отменена — без пароля администратора VPN включить нельзя"));
@@ -356,13 +356,13 @@ void AppModel::startExitWatch() {
 }
 
 QCoro::Task<> AppModel::checkExit() {
-    if (vpnState_ != VpnState::on) co_return;
+    if (vpnState_ != VpnState::On) co_return;
     QFuture<std::optional<QJsonObject>> exitRun = QtConcurrent::run(&Helper::takeExit);
     const auto report = co_await held(exitRun);
-    if (!report || vpnState_ != VpnState::on) co_return;
+    if (!report || vpnState_ != VpnState::On) co_return;
     stopTraffic();
     delete exitTimer_.data();
-    setVpnState(VpnState::error);
+    setVpnState(VpnState::Error);
     tunnelGaveUp();
     const QJsonValue core = report->value(QLatin1String("core"));
     const QStringList lines = report->value(QLatin1String("log")).toString().split(u'\n', Qt::SkipEmptyParts);

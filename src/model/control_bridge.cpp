@@ -39,12 +39,12 @@ void ControlBridge::turnOff() {
 QCoro::Task<> ControlBridge::set(AppModel &model, bool on) {
     using State = AppModel::VpnState;
     if (!on) {
-        if (model.vpnState() == State::on) co_await model.disconnect();
+        if (model.vpnState() == State::On) co_await model.disconnect();
         co_return;
     }
     for (int round = 0; round < kWaitRounds && !model.currentSub(); ++round)
         co_await model.clock().sleep(kWaitRound);
-    if (model.currentSub() && (model.vpnState() == State::off || model.vpnState() == State::error))
+    if (model.currentSub() && (model.vpnState() == State::Off || model.vpnState() == State::Error))
         co_await model.connect();
 }
 

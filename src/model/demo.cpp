@@ -13,12 +13,11 @@
 // protocol, one skipped); light, lighton, lightsubs, bothlight, and light-<any scene> for the light theme.
 
 #include "app_model.h"
+#include "enum_names.h"
 
 #include "core/subscription.h"
 #include "helper/core_sources.h"
 #include "helper/helper.h"
-
-#include <QMetaEnum>
 
 #include <iterator>
 
@@ -132,9 +131,9 @@ void AppModel::demo(const QString &requested) {
     assign(pingDone_, true, &AppModel::pingDoneChanged);
 
     // The stored look of this computer does not leak into the pictures.
-    setTheme(light ? ThemeChoice::light : ThemeChoice::dark);
+    setTheme(light ? ThemeChoice::Light : ThemeChoice::Dark);
     setLowPower(scene.startsWith(QLatin1String("low")) || scene == QLatin1String("vpn-on-low-power"));
-    setView(scene == QLatin1String("mini") ? WinView::mini : WinView::full);
+    setView(scene == QLatin1String("mini") ? WinView::Mini : WinView::Full);
 
     const bool intro = scene.startsWith(QLatin1String("intro"));
     setOnboarding(intro);
@@ -144,17 +143,15 @@ void AppModel::demo(const QString &requested) {
         setLink(LinkStart{QStringLiteral("482913"), QStringLiteral("demo"),
                           QStringLiteral("https://example.com/lk?link=482913")});
 
-    bool ok = false;
-    const int tab = QMetaEnum::fromType<Tab>().keyToValue(scene.toLatin1().constData(), &ok);
-    setTab(ok ? Tab(tab) : Tab::vpn);
-    if (scene == QLatin1String("lightsubs") || scene == QLatin1String("bothsubs")) setTab(Tab::subs);
+    setTab(enumFromName<Tab>(scene).value_or(Tab::Vpn));
+    if (scene == QLatin1String("lightsubs") || scene == QLatin1String("bothsubs")) setTab(Tab::Subs);
     if (scene == QLatin1String("lowsettings") || scene == QLatin1String("blockedsettings"))
-        setTab(Tab::settings);
+        setTab(Tab::Settings);
     if (scene == QLatin1String("sheet") || manyServers || mixed) setSheetOpen(true);
 
     if (scene == QLatin1String("lighton") || scene == QLatin1String("on") ||
         scene.startsWith(QLatin1String("vpn-on-"))) {
-        setVpnState(VpnState::on);
+        setVpnState(VpnState::On);
         connectedAt_ = clock_.now().addSecs(-(42 * 60 + 17));
         emit connectedAtChanged();
         assign(down_, 1.8e6, &AppModel::downChanged);
@@ -162,15 +159,15 @@ void AppModel::demo(const QString &requested) {
         assign(total_, 3.1e8, &AppModel::totalChanged);
     }
     if (scene == QLatin1String("connecting") || scene == QLatin1String("admin"))
-        setVpnState(VpnState::connecting);
+        setVpnState(VpnState::Connecting);
     if (scene == QLatin1String("error")) {
         const HelperError error{QString::fromLatin1(kErrorCode), std::nullopt};
-        setVpnState(VpnState::error);
+        setVpnState(VpnState::Error);
         assign(vpnError_, errorText(error), &AppModel::vpnErrorChanged);
         assign(vpnErrorCode_, error.code, &AppModel::vpnErrorCodeChanged);
     }
     if (scene.startsWith(QLatin1String("blocked"))) {
-        setVpnState(VpnState::error);
+        setVpnState(VpnState::Error);
         assign(vpnError_, QStringLiteral("VPN остановился (sing-box). "), &AppModel::vpnErrorChanged);
         setBlockWithoutVpn(true);
         setInternetBlocked(true);
@@ -187,18 +184,17 @@ void AppModel::demo(const QString &requested) {
     emit coresChanged();
     if (noCores) {
         const HelperError error = Helper::coresMissing({QStringLiteral("xray"), QStringLiteral("sing-box")});
-        setVpnState(VpnState::error);
+        setVpnState(VpnState::Error);
         assign(vpnError_, errorText(error), &AppModel::vpnErrorChanged);
         assign(vpnErrorCode_, error.code, &AppModel::vpnErrorCodeChanged);
     }
-    if (scene == QLatin1String("nocoressettings")) setTab(Tab::settings);
+    if (scene == QLatin1String("nocoressettings")) setTab(Tab::Settings);
     if (scene == QLatin1String("admin"))
         assign(adminPrompt_, QString::fromUtf8(Helper::kInstallPrompt), &AppModel::adminPromptChanged);
 
     if (scene.startsWith(QLatin1String("modal-"))) {
-        const QByteArray kind = scene.mid(6).toLatin1();
-        const int modal = QMetaEnum::fromType<Modal>().keyToValue(kind.constData(), &ok);
-        if (ok) setModal(ModalSheet{Modal(modal), Modal(modal) == Modal::qr ? account.sub : QString()});
+        if (const auto modal = enumFromName<Modal>(QStringView(scene).mid(6)))
+            setModal(ModalSheet{*modal, *modal == Modal::Qr ? account.sub : QString()});
     }
 }
 

@@ -111,7 +111,7 @@ QCoro::Task<> AppModel::uninstall() {
         toast(QString::fromUtf8(kDemoOffline));
         co_return;
     }
-    if (vpnState_ == VpnState::on) co_await disconnect();
+    if (vpnState_ == VpnState::On) co_await disconnect();
     tg_->stop();
     auto announced = announceAdmin(Helper::kRemovePrompt);
     QFuture<HelperResult> removal = QtConcurrent::run(&Helper::uninstallEverything);

@@ -102,7 +102,7 @@ ServerPtr AppModel::chosenServer() const {
 
 void AppModel::loadServers(bool force) {
     const auto sub = currentSub();
-    if (!sub || vpnState_ == VpnState::connecting) return;
+    if (!sub || vpnState_ == VpnState::Connecting) return;
     if (isDemo_) { // the samples stand for every list
         setServers(demoServers_);
         return;
@@ -180,7 +180,7 @@ QCoro::Task<std::optional<QString>> AppModel::addKey(QString text) {
         if (!me_) co_return QString::fromUtf8(kSignInToAttachKey);
         if (const auto failed = co_await held(API::attachKey(input->value))) co_return failed->text();
         co_await loadMe(0);
-        setTab(Tab::subs);
+        setTab(Tab::Subs);
         toast(QStringLiteral("Подписка перенесена в аккаунт"));
         co_return std::nullopt;
     }
@@ -213,7 +213,7 @@ QCoro::Task<std::optional<QString>> AppModel::addKey(QString text) {
     const QString id = QString::number(now, 36);
 
     if (const auto current = currentSub();
-        current && current->local.value_or(false) && vpnState_ == VpnState::on)
+        current && current->local.value_or(false) && vpnState_ == VpnState::On)
         co_await disconnect();
     setLocalSubs({LocalSub{id, name, source, double(now), fetched->info}});
     LocalSub::save(store_, localSubs_);
@@ -226,7 +226,7 @@ QCoro::Task<std::optional<QString>> AppModel::addKey(QString text) {
 
 QCoro::Task<> AppModel::deleteLocal(QString id) {
     if (const auto current = currentSub();
-        current && current->key == kLocalPrefix + id && vpnState_ == VpnState::on)
+        current && current->key == kLocalPrefix + id && vpnState_ == VpnState::On)
         co_await disconnect();
     setLocalSubs({});
     LocalSub::save(store_, localSubs_);

@@ -114,7 +114,7 @@ TEST_F(AppEndToEnd, LinksSwitchTheVpnAndQuittingStopsTheCores) {
     EXPECT_EQ(application.tray()->statusText(), QStringLiteral("○ Не подключено"));
 
     EXPECT_EQ(secondStart(QStringLiteral("tessaro://connect/ignored?path=1")), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.vpnState() == State::on; }, 30000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.vpnState() == State::On; }, 30000))
         << model.vpnError().toStdString();
     EXPECT_EQ(application.tray()->statusText(), QStringLiteral("● Подключено"));
     EXPECT_TRUE(tunnelRunning());
@@ -122,15 +122,15 @@ TEST_F(AppEndToEnd, LinksSwitchTheVpnAndQuittingStopsTheCores) {
 
     EXPECT_EQ(secondStart(QStringLiteral("tessaro://start")), 0);
     QTest::qWait(300);
-    EXPECT_EQ(model.vpnState(), State::on) << "another host does nothing";
+    EXPECT_EQ(model.vpnState(), State::On) << "another host does nothing";
 
     EXPECT_EQ(secondStart(QStringLiteral("tessaro://disconnect")), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.vpnState() == State::off; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.vpnState() == State::Off; }, 15000));
     EXPECT_EQ(application.tray()->statusText(), QStringLiteral("○ Не подключено"));
     EXPECT_FALSE(tunnelRunning());
 
     EXPECT_EQ(secondStart(QStringLiteral("tessaro://connect")), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.vpnState() == State::on; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.vpnState() == State::On; }, 30000));
     ASSERT_FALSE(service.cores().empty());
 
     // Ctrl+Q asks to quit; quitting runs the termination the program's entry runs after its loop.
@@ -149,7 +149,7 @@ TEST_F(AppEndToEnd, PowerButtonAndServerRowSteerTheServiceThroughAccessibility) 
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
 
     ASSERT_TRUE(pressButton(window, QStringLiteral("Подключить VPN")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.vpnState() == State::on; }, 30000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.vpnState() == State::On; }, 30000))
         << model.vpnError().toStdString();
     EXPECT_NE(awaitAccessible(window, QAccessible::StaticText, QStringLiteral("Подключено")), nullptr);
     EXPECT_NE(awaitAccessible(window, QAccessible::Button, QStringLiteral("Отключить VPN")), nullptr);
@@ -171,15 +171,15 @@ TEST_F(AppEndToEnd, PowerButtonAndServerRowSteerTheServiceThroughAccessibility) 
     ASSERT_TRUE(pressButton(window, QStringLiteral("S%1").arg(other)));
     // Choosing while connected moves the running tunnel.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return proxyAddress(service) == serverHost(other) && model.vpnState() == State::on; }, 30000))
+        [&] { return proxyAddress(service) == serverHost(other) && model.vpnState() == State::On; }, 30000))
         << model.vpnError().toStdString();
     EXPECT_EQ(model.chosenServerName(), QStringLiteral("S%1").arg(other));
 
     ASSERT_TRUE(pressButton(window, QStringLiteral("Отключить VPN")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.vpnState() == State::off; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.vpnState() == State::Off; }, 15000));
     EXPECT_FALSE(tunnelRunning());
     ASSERT_TRUE(pressButton(window, QStringLiteral("Подключить VPN")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.vpnState() == State::on; }, 30000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.vpnState() == State::On; }, 30000))
         << model.vpnError().toStdString();
     EXPECT_TRUE(tunnelRunning());
     EXPECT_EQ(proxyAddress(service), serverHost(other));

@@ -88,34 +88,34 @@ TEST(Fmt, PluralFormsAndLatencyColours) {
 }
 
 TEST(WindowSizer, SizesPerModeKeepTheTopLeftCorner) {
-    EXPECT_EQ(WindowSizer::contentSize(WinView::full), QSize(920, 620));
-    EXPECT_EQ(WindowSizer::minimumSize(WinView::full), QSize(780, 540));
-    EXPECT_EQ(WindowSizer::contentSize(WinView::mini), QSize(260, 290));
-    EXPECT_EQ(WindowSizer::minimumSize(WinView::mini), QSize(240, 240));
-    EXPECT_EQ(WindowSizer::geometryFor(QRect(130, 70, 920, 620), WinView::mini), QRect(130, 70, 260, 290));
-    EXPECT_EQ(WindowSizer::geometryFor(QRect(-20, 5, 300, 300), WinView::full), QRect(-20, 5, 920, 620));
+    EXPECT_EQ(WindowSizer::contentSize(WinView::Full), QSize(920, 620));
+    EXPECT_EQ(WindowSizer::minimumSize(WinView::Full), QSize(780, 540));
+    EXPECT_EQ(WindowSizer::contentSize(WinView::Mini), QSize(260, 290));
+    EXPECT_EQ(WindowSizer::minimumSize(WinView::Mini), QSize(240, 240));
+    EXPECT_EQ(WindowSizer::geometryFor(QRect(130, 70, 920, 620), WinView::Mini), QRect(130, 70, 260, 290));
+    EXPECT_EQ(WindowSizer::geometryFor(QRect(-20, 5, 300, 300), WinView::Full), QRect(-20, 5, 920, 620));
 
     QWindow window;
     window.setGeometry(QRect(100, 80, 920, 620));
-    WindowSizer::apply(&window, WinView::mini, false);
+    WindowSizer::apply(&window, WinView::Mini, false);
     EXPECT_EQ(window.geometry(), QRect(100, 80, 260, 290));
     EXPECT_EQ(window.minimumSize(), QSize(240, 240));
-    WindowSizer::apply(&window, WinView::full, false);
+    WindowSizer::apply(&window, WinView::Full, false);
     EXPECT_EQ(window.geometry(), QRect(100, 80, 920, 620));
     EXPECT_EQ(window.minimumSize(), QSize(780, 540));
 }
 
 TEST(TrayIcon, TextsAndPicturePerState) {
-    EXPECT_EQ(trayStatusLine(State::connecting), QStringLiteral("Подключаемся…"));
-    EXPECT_EQ(trayStatusLine(State::on), QStringLiteral("● Подключено"));
-    EXPECT_EQ(trayStatusLine(State::off), QStringLiteral("○ Не подключено"));
-    EXPECT_EQ(trayStatusLine(State::error), QStringLiteral("○ Не подключено"));
-    EXPECT_EQ(trayStatusLine(State::error, true),
+    EXPECT_EQ(trayStatusLine(State::Connecting), QStringLiteral("Подключаемся…"));
+    EXPECT_EQ(trayStatusLine(State::On), QStringLiteral("● Подключено"));
+    EXPECT_EQ(trayStatusLine(State::Off), QStringLiteral("○ Не подключено"));
+    EXPECT_EQ(trayStatusLine(State::Error), QStringLiteral("○ Не подключено"));
+    EXPECT_EQ(trayStatusLine(State::Error, true),
               QStringLiteral("○ Интернет заблокирован — VPN не работает"));
-    EXPECT_EQ(trayStatusLine(State::connecting, true), QStringLiteral("Подключаемся…"));
-    EXPECT_EQ(trayDescription(State::on), QStringLiteral("Tessaro: подключено"));
-    EXPECT_EQ(trayDescription(State::connecting), QStringLiteral("Tessaro: подключаемся"));
-    EXPECT_EQ(trayDescription(State::error), QStringLiteral("Tessaro: выключено"));
+    EXPECT_EQ(trayStatusLine(State::Connecting, true), QStringLiteral("Подключаемся…"));
+    EXPECT_EQ(trayDescription(State::On), QStringLiteral("Tessaro: подключено"));
+    EXPECT_EQ(trayDescription(State::Connecting), QStringLiteral("Tessaro: подключаемся"));
+    EXPECT_EQ(trayDescription(State::Error), QStringLiteral("Tessaro: выключено"));
 
     // The strongest pixel of each picture: its alpha follows the opacity; connected is the brand blue.
     const auto strongest = [](const QImage &image) {
@@ -125,14 +125,14 @@ TEST(TrayIcon, TextsAndPicturePerState) {
                 if (qAlpha(image.pixel(x, y)) > qAlpha(best)) best = image.pixel(x, y);
         return best;
     };
-    const QImage on = trayImage(State::on, true, 17, 2);
+    const QImage on = trayImage(State::On, true, 17, 2);
     EXPECT_EQ(on.size(), QSize(34, 34));
     EXPECT_EQ(strongest(on), kTrayOnColour);
-    const int full = qAlpha(strongest(trayImage(State::connecting, true)));
+    const int full = qAlpha(strongest(trayImage(State::Connecting, true)));
     EXPECT_EQ(full, 255);
-    EXPECT_NEAR(qAlpha(strongest(trayImage(State::off, true))), 255 * 0.5, 3);
-    EXPECT_NEAR(qAlpha(strongest(trayImage(State::error, false))), 255 * 0.5, 3);
-    EXPECT_NEAR(qAlpha(strongest(trayImage(State::connecting, false))), 255 * 0.3, 3);
+    EXPECT_NEAR(qAlpha(strongest(trayImage(State::Off, true))), 255 * 0.5, 3);
+    EXPECT_NEAR(qAlpha(strongest(trayImage(State::Error, false))), 255 * 0.5, 3);
+    EXPECT_NEAR(qAlpha(strongest(trayImage(State::Connecting, false))), 255 * 0.3, 3);
 }
 
 TEST(TrayIcon, BlinksOnlyWhileConnecting) {
@@ -149,12 +149,12 @@ TEST(TrayIcon, BlinksOnlyWhileConnecting) {
 
     QSignalSpy changes(&icon, &TrayIconState::changed);
     model.start(model.toggle()); // demonstration: connecting for 1.5 s, then on
-    ASSERT_EQ(model.vpnState(), State::connecting);
+    ASSERT_EQ(model.vpnState(), State::Connecting);
     EXPECT_TRUE(icon.blinking());
     EXPECT_TRUE(icon.lit());
     EXPECT_EQ(tray.statusText(), QStringLiteral("Подключаемся…"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !icon.lit(); }, 2000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.vpnState() == State::on; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.vpnState() == State::On; }, 5000));
     EXPECT_FALSE(icon.blinking());
     EXPECT_TRUE(icon.lit());
     EXPECT_EQ(tray.statusText(), QStringLiteral("● Подключено"));
@@ -245,7 +245,7 @@ TEST(Commands, TitlesShortcutsAndEnableRules) {
             EXPECT_EQ(commands.forShortcut(s.keys), s.keys == QKeySequence("Ctrl+Q") ? "quit" : "")
                 << s.keys.toString().toStdString();
     };
-    model->setModal(AppModel::ModalSheet{AppModel::Modal::logout, {}});
+    model->setModal(AppModel::ModalSheet{AppModel::Modal::Logout, {}});
     underDialog();
     model->setModal(std::nullopt);
     {
@@ -254,16 +254,16 @@ TEST(Commands, TitlesShortcutsAndEnableRules) {
     }
     EXPECT_EQ(commands.forShortcut(QKeySequence("Ctrl+K")), QStringLiteral("toggle"));
 
-    model->setView(WinView::mini);
+    model->setView(WinView::Mini);
     ASSERT_TRUE(commands.run("tab.telegram"));
-    EXPECT_EQ(model->view(), WinView::full);
-    EXPECT_EQ(model->tab(), AppModel::Tab::telegram);
+    EXPECT_EQ(model->view(), WinView::Full);
+    EXPECT_EQ(model->tab(), AppModel::Tab::Telegram);
     ASSERT_TRUE(commands.run("settings"));
-    EXPECT_EQ(model->tab(), AppModel::Tab::settings);
+    EXPECT_EQ(model->tab(), AppModel::Tab::Settings);
     ASSERT_TRUE(commands.run("addKey"));
     EXPECT_EQ(model->modalIdentity(), QStringLiteral("addKey"));
     ASSERT_TRUE(commands.run("view"));
-    EXPECT_EQ(model->view(), WinView::mini);
+    EXPECT_EQ(model->view(), WinView::Mini);
     QSignalSpy quit(&commands, &AppCommands::quitRequested);
     ASSERT_TRUE(commands.run("quit"));
     EXPECT_EQ(quit.size(), 1);

@@ -7,9 +7,11 @@
 
 #include "telegram/tg_proxy.h"
 
-#include <QMetaEnum>
+#include <QDirIterator>
+#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QRegularExpression>
 
 using namespace tessaro;
 using namespace tessaro::testing;
@@ -65,17 +67,23 @@ TEST(QmlSurface, PropertiesEnumsAndPlainActions) {
         property var key: Actions.parseKeyInput("  vless://00000000-0000-4000-8000-000000000001@192.0.2.1:443#A  ")
         property var notKey: Actions.parseKeyInput("hello")
         property string qr: Actions.qrSource("vless://x#y")
-        // Lower-case enum keys cannot be read through a type name in QML: views use the numbers.
-        function openQr(url) { Actions.setModal(0, url) }
-        function openAddKey() { Actions.setModal(1) }
+        property bool enumsSeen: AppModel.vpnState === AppModel.Off && AppModel.tab === AppModel.Vpn
+        property string stateName: Actions.vpnStateName
+        property string tabName: Actions.tabName
+        function openQr(url) { Actions.setModal(AppModel.Qr, url) }
+        function openAddKey() { Actions.setModal(AppModel.AddKey) }
         function close() { Actions.clearModal() }
-        function mini() { AppModel.view = 1 }
+        function mini() { AppModel.view = AppModel.Mini }
+        function show(name) { Actions.showTab(name) }
         function run(id) { return Actions.runCommand(id) }
     )");
     ASSERT_TRUE(object);
     EXPECT_TRUE(object->property("completed").toBool()) << "actions callable while objects are made";
-    EXPECT_EQ(object->property("state").toInt(), int(AppModel::VpnState::off));
-    EXPECT_EQ(object->property("tab").toInt(), int(AppModel::Tab::vpn));
+    EXPECT_EQ(object->property("state").toInt(), int(AppModel::VpnState::Off));
+    EXPECT_EQ(object->property("tab").toInt(), int(AppModel::Tab::Vpn));
+    EXPECT_TRUE(object->property("enumsSeen").toBool());
+    EXPECT_EQ(object->property("stateName").toString(), QStringLiteral("off"));
+    EXPECT_EQ(object->property("tabName").toString(), QStringLiteral("vpn"));
     EXPECT_EQ(object->property("secret").toString(), run.model->tg().config.secret);
     EXPECT_EQ(object->property("tgLink").toString(), run.model->tg().link());
     EXPECT_EQ(object->property("known").toStringList(), wellKnownPrograms());
@@ -96,54 +104,62 @@ TEST(QmlSurface, PropertiesEnumsAndPlainActions) {
 
     QMetaObject::invokeMethod(object.get(), "openQr", Q_ARG(QVariant, QStringLiteral("vless://link")));
     EXPECT_EQ(run.model->modalIdentity(), QStringLiteral("qrvless://link"));
-    EXPECT_EQ(object->property("modalKind").toInt(), int(AppModel::Modal::qr));
+    EXPECT_EQ(object->property("modalKind").toInt(), int(AppModel::Modal::Qr));
     EXPECT_EQ(object->property("modalUrl").toString(), QStringLiteral("vless://link"));
     QMetaObject::invokeMethod(object.get(), "openAddKey");
-    EXPECT_EQ(object->property("modalKind").toInt(), int(AppModel::Modal::addKey));
+    EXPECT_EQ(object->property("modalKind").toInt(), int(AppModel::Modal::AddKey));
     EXPECT_EQ(object->property("modalUrl").toString(), QString()) << "only the QR sheet carries a link";
     QMetaObject::invokeMethod(object.get(), "close");
     EXPECT_FALSE(run.model->modal().has_value());
 
     QMetaObject::invokeMethod(object.get(), "mini");
-    EXPECT_EQ(run.model->view(), AppModel::WinView::mini);
+    EXPECT_EQ(run.model->view(), AppModel::WinView::Mini);
     QVariant ran;
     QMetaObject::invokeMethod(object.get(), "run", Q_RETURN_ARG(QVariant, ran), Q_ARG(QVariant, "tab.subs"));
     EXPECT_TRUE(ran.toBool());
-    EXPECT_EQ(run.model->tab(), AppModel::Tab::subs);
-    EXPECT_EQ(run.model->view(), AppModel::WinView::full);
+    EXPECT_EQ(run.model->tab(), AppModel::Tab::Subs);
+    EXPECT_EQ(run.model->view(), AppModel::WinView::Full);
+    EXPECT_EQ(object->property("tabName").toString(), QStringLiteral("subs"));
+    QMetaObject::invokeMethod(object.get(), "show", Q_ARG(QVariant, QStringLiteral("telegram")));
+    EXPECT_EQ(run.model->tab(), AppModel::Tab::Telegram);
+    QMetaObject::invokeMethod(object.get(), "show", Q_ARG(QVariant, QStringLiteral("Telegram")));
+    EXPECT_EQ(run.model->tab(), AppModel::Tab::Telegram) << "only the lowercase names are tabs";
 }
 
-// The views name the model's enum values through model_values.js: its tables must follow the enums.
-TEST(QmlSurface, EnumNumbersTheViewsUseFollowTheModel) {
+// Every enum key the views name (AppModel.Subs, AppModel.CoresHelp) is a key of the model's enums and
+// reads as its value in QML: a misspelt or renamed key would otherwise be undefined only at run time.
+TEST(QmlSurface, EnumKeysTheViewsNameAreTheModels) {
+    const QMetaObject &meta = AppModel::staticMetaObject;
+    QMap<QString, int> keys;
+    for (int e = meta.enumeratorOffset(); e < meta.enumeratorCount(); ++e)
+        for (int k = 0; k < meta.enumerator(e).keyCount(); ++k)
+            keys.insert(QLatin1String(meta.enumerator(e).key(k)), meta.enumerator(e).value(k));
+
+    const QRegularExpression named(QStringLiteral("\\bAppModel\\.([A-Z]\\w*)"));
+    QMap<QString, QStringList> used; // key -> files
+    QDirIterator files(QStringLiteral(TESSARO_SOURCE_DIR "/src/ui"), {"*.qml", "*.js"}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        for (const auto &m : named.globalMatch(QString::fromUtf8(file.readAll())))
+            used[m.captured(1)] << file.fileName();
+    }
+    ASSERT_TRUE(used.contains("Subs") && used.contains("CoresHelp")) << "the scan finds the views' keys";
+
+    QByteArray body;
+    for (const auto &[key, where] : used.asKeyValueRange()) {
+        EXPECT_TRUE(keys.contains(key)) << key.toStdString() << " in " << where.join(", ").toStdString();
+        body += "property var k_" + key.toLatin1() + ": AppModel." + key.toLatin1() + "\n";
+    }
     QmlRun run("vpn");
-    QQmlComponent component(&run.engine);
-    const QByteArray values =
-        QUrl::fromLocalFile(TESSARO_SOURCE_DIR "/src/ui/vpn/model_values.js").toEncoded();
-    component.setData(
-        "import QtQml\nimport \"" + values +
-            "\" as M\nQtObject {\n"
-            "property var states: M.vpnStates\n property var tabs: M.tabs\n property var views: M.views\n"
-            "property var themes: M.themes\n property var modals: M.modals\n}",
-        QUrl("qrc:/values.qml"));
-    std::unique_ptr<QObject> object(component.create());
-    ASSERT_TRUE(object) << component.errorString().toStdString();
-    const auto table = [&](const char *name) { return object->property(name).value<QJSValue>().toVariant(); };
-    const QStringList states = table("states").toStringList();
-    const QMetaEnum vpnState = QMetaEnum::fromType<AppModel::VpnState>();
-    ASSERT_EQ(states.size(), vpnState.keyCount());
-    for (int i = 0; i < vpnState.keyCount(); ++i)
-        EXPECT_EQ(states[vpnState.value(i)], QLatin1String(vpnState.key(i)));
-    const auto same = [&](const char *name, QMetaEnum e, int extra) {
-        SCOPED_TRACE(name);
-        const QVariantMap map = table(name).toMap();
-        EXPECT_EQ(map.size(), e.keyCount() + extra);
-        for (int i = 0; i < e.keyCount(); ++i)
-            EXPECT_EQ(map.value(QLatin1String(e.key(i)), -100).toInt(), e.value(i)) << e.key(i);
-    };
-    same("tabs", QMetaEnum::fromType<AppModel::Tab>(), 0);
-    same("views", QMetaEnum::fromType<AppModel::WinView>(), 0);
-    same("themes", QMetaEnum::fromType<AppModel::ThemeChoice>(), 0);
-    same("modals", QMetaEnum::fromType<AppModel::Modal>(), 1); // and "none"
+    auto object = run.make(body);
+    ASSERT_TRUE(object);
+    for (const auto &key : used.keys())
+        if (keys.contains(key)) {
+            const QVariant value = object->property(("k_" + key).toLatin1());
+            EXPECT_TRUE(value.isValid() && value.toInt() == keys[key]) << key.toStdString();
+        }
 }
 
 TEST(QmlSurface, ActionsAreAwaitedWithTheirMessages) {
@@ -160,7 +176,7 @@ TEST(QmlSurface, ActionsAreAwaitedWithTheirMessages) {
     )");
     ASSERT_TRUE(object);
     QMetaObject::invokeMethod(object.get(), "go");
-    EXPECT_EQ(run.model->vpnState(), AppModel::VpnState::connecting);
+    EXPECT_EQ(run.model->vpnState(), AppModel::VpnState::Connecting);
     const auto messages = [&] { return object->property("messages").value<QJSValue>().toVariant().toMap(); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return messages().size() == 3; }, 5000));
     EXPECT_FALSE(messages()["bad"].toString().isEmpty());
@@ -168,7 +184,7 @@ TEST(QmlSurface, ActionsAreAwaitedWithTheirMessages) {
     EXPECT_FALSE(messages()["empty"].toString().isEmpty());
     EXPECT_TRUE(run.model->settings().directSites.contains(QStringLiteral("example.com")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return object->property("toggled").toBool(); }, 5000));
-    EXPECT_EQ(run.model->vpnState(), AppModel::VpnState::on);
+    EXPECT_EQ(run.model->vpnState(), AppModel::VpnState::On);
 }
 
 TEST(QmlSurface, GuestAndSignInCancelKeepTheStep) {
@@ -199,17 +215,17 @@ TEST(QmlSurface, DemoScenesSetWhatTheyName) {
         bool onboarding;
         int step;
     } cases[] = {
-        {"vpn", AppModel::VpnState::off, AppModel::ThemeChoice::dark, "", false, 1},
-        {"light-vpn", AppModel::VpnState::off, AppModel::ThemeChoice::light, "", false, 1},
-        {"lighton", AppModel::VpnState::on, AppModel::ThemeChoice::light, "", false, 1},
-        {"connecting", AppModel::VpnState::connecting, AppModel::ThemeChoice::dark, "", false, 1},
-        {"error", AppModel::VpnState::error, AppModel::ThemeChoice::dark, "", false, 1},
-        {"intro2", AppModel::VpnState::off, AppModel::ThemeChoice::dark, "", true, 2},
-        {"light-intro3", AppModel::VpnState::off, AppModel::ThemeChoice::light, "", true, 3},
-        {"modal-qr", AppModel::VpnState::off, AppModel::ThemeChoice::dark, "qrhttps://example.com/sub/demo",
+        {"vpn", AppModel::VpnState::Off, AppModel::ThemeChoice::Dark, "", false, 1},
+        {"light-vpn", AppModel::VpnState::Off, AppModel::ThemeChoice::Light, "", false, 1},
+        {"lighton", AppModel::VpnState::On, AppModel::ThemeChoice::Light, "", false, 1},
+        {"connecting", AppModel::VpnState::Connecting, AppModel::ThemeChoice::Dark, "", false, 1},
+        {"error", AppModel::VpnState::Error, AppModel::ThemeChoice::Dark, "", false, 1},
+        {"intro2", AppModel::VpnState::Off, AppModel::ThemeChoice::Dark, "", true, 2},
+        {"light-intro3", AppModel::VpnState::Off, AppModel::ThemeChoice::Light, "", true, 3},
+        {"modal-qr", AppModel::VpnState::Off, AppModel::ThemeChoice::Dark, "qrhttps://example.com/sub/demo",
          false, 1},
-        {"modal-runningApps", AppModel::VpnState::off, AppModel::ThemeChoice::dark, "runningApps", false, 1},
-        {"light-modal-logout", AppModel::VpnState::off, AppModel::ThemeChoice::light, "logout", false, 1},
+        {"modal-runningApps", AppModel::VpnState::Off, AppModel::ThemeChoice::Dark, "runningApps", false, 1},
+        {"light-modal-logout", AppModel::VpnState::Off, AppModel::ThemeChoice::Light, "logout", false, 1},
     };
     for (const auto &c : cases) {
         MemoryStore store;

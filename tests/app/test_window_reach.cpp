@@ -139,11 +139,11 @@ TEST(WindowReach, MenuListsTheCommandsAndTheyAct) {
     }
 
     collapse->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return run.model->view() == AppModel::WinView::mini; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.model->view() == AppModel::WinView::Mini; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return namesOf(run.window(), QAccessible::MenuItem).isEmpty(); }, 5000))
         << "choosing closes the menu";
-    EXPECT_EQ(run.model->view(), AppModel::WinView::mini) << "the command ran once";
-    run.model->setView(AppModel::WinView::full);
+    EXPECT_EQ(run.model->view(), AppModel::WinView::Mini) << "the command ran once";
+    run.model->setView(AppModel::WinView::Full);
 
     // The shortcut shown in a tooltip is this system's.
     EXPECT_NE(findAccessible(run.window(), QAccessible::Button,
@@ -238,18 +238,18 @@ TEST(WindowReach, TabVisitsTheVpnPageInReadingOrderWithARing) {
         QTest::keyClick(run.window(), Qt::Key_Tab);
     EXPECT_TRUE(focusRingShown(run.window()));
     QTest::keyClick(run.window(), Qt::Key_Space);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return run.model->vpnState() == State::on; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.model->vpnState() == State::On; }, 10000));
     while (focusedName(run.window()) != QStringLiteral("Подписки"))
         QTest::keyClick(run.window(), Qt::Key_Backtab);
     EXPECT_TRUE(focusRingShown(run.window()));
     QTest::keyClick(run.window(), Qt::Key_Return);
-    EXPECT_EQ(run.model->tab(), AppModel::Tab::subs);
+    EXPECT_EQ(run.model->tab(), AppModel::Tab::Subs);
 }
 
 TEST(WindowReach, AddKeySheetTabsBetweenItsFieldAndButtons) {
     WindowRun run("vpn");
     ASSERT_TRUE(run.started);
-    run.model->setModal(AppModel::ModalSheet{AppModel::Modal::addKey, {}});
+    run.model->setModal(AppModel::ModalSheet{AppModel::Modal::AddKey, {}});
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return focusedName(run.window()) == QStringLiteral("Ключ или ссылка"); }, 5000));
     auto *field = run.window()->activeFocusItem();
@@ -281,7 +281,7 @@ TEST(WindowReach, OnlyEscapeAndQuitActUnderADialog) {
     WindowRun run("vpn");
     ASSERT_TRUE(run.started);
     run.model->setSheetOpen(true);
-    run.model->setModal(AppModel::ModalSheet{AppModel::Modal::logout, {}});
+    run.model->setModal(AppModel::ModalSheet{AppModel::Modal::Logout, {}});
     ASSERT_NE(awaitAccessible(run.window(), QAccessible::Button, QStringLiteral("Выйти")), nullptr);
 
     QSignalSpy quit(&run.application.commands(), &AppCommands::quitRequested);
@@ -291,9 +291,9 @@ TEST(WindowReach, OnlyEscapeAndQuitActUnderADialog) {
           QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_M)})
         QTest::keyClick(run.window(), keys.key(), keys.keyboardModifiers());
     QTest::qWait(200);
-    EXPECT_EQ(run.model->vpnState(), State::off);
-    EXPECT_EQ(run.model->tab(), AppModel::Tab::vpn);
-    EXPECT_EQ(run.model->view(), AppModel::WinView::full);
+    EXPECT_EQ(run.model->vpnState(), State::Off);
+    EXPECT_EQ(run.model->tab(), AppModel::Tab::Vpn);
+    EXPECT_EQ(run.model->view(), AppModel::WinView::Full);
     EXPECT_EQ(run.model->modalIdentity(), QStringLiteral("logout"));
 
     // Escape closes the dialog, not the server list behind it.
@@ -303,12 +303,12 @@ TEST(WindowReach, OnlyEscapeAndQuitActUnderADialog) {
     QTest::keyClick(run.window(), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(quit.size(), 1);
 
-    run.model->setModal(AppModel::ModalSheet{AppModel::Modal::logout, {}});
+    run.model->setModal(AppModel::ModalSheet{AppModel::Modal::Logout, {}});
     QTest::keyClick(run.window(), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(quit.size(), 2) << "quitting stays at hand under a dialog";
     run.model->setModal(std::nullopt);
     QTest::keyClick(run.window(), Qt::Key_K, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return run.model->vpnState() != State::off; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return run.model->vpnState() != State::Off; }, 5000));
 }
 
 TEST(WindowReach, UpdateBarKeepsClearOfThePageAndTheToast) {

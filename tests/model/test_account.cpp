@@ -326,7 +326,7 @@ TEST_F(Account, AttachingAKeyReloadsTheAccount) {
         SCOPED_TRACE(c.name);
         site.on("POST", "/api/auth/attach", jsonAnswer(c.status, c.answer));
         EXPECT_EQ(run(model->addKey(key.toLower())), c.message);
-        EXPECT_EQ(model->tab(), AppModel::Tab::vpn);
+        EXPECT_EQ(model->tab(), AppModel::Tab::Vpn);
     }
     EXPECT_TRUE(site.requestsTo("/api/auth/me").empty());
 
@@ -336,7 +336,7 @@ TEST_F(Account, AttachingAKeyReloadsTheAccount) {
     EXPECT_EQ(bodyOf(site.requestsTo("/api/auth/attach").back()), (QJsonObject{{"key", key}}));
     EXPECT_EQ(site.requestsTo("/api/auth/me").size(), 1u);
     ASSERT_EQ(model->realSubs().size(), 1);
-    EXPECT_EQ(model->tab(), AppModel::Tab::subs);
+    EXPECT_EQ(model->tab(), AppModel::Tab::Subs);
     EXPECT_EQ(model->toastText(), QStringLiteral("Подписка перенесена в аккаунт"));
 }
 

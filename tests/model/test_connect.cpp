@@ -57,7 +57,7 @@ struct StateLog {
     QMetaObject::Connection connection;
 };
 
-const QList<State> kReconnected{State::off, State::connecting, State::on};
+const QList<State> kReconnected{State::Off, State::Connecting, State::On};
 
 class Connect : public ::testing::Test {
 protected:
@@ -76,7 +76,7 @@ TEST_F(Connect, BringsTheTunnelUpAndWatchesIt) {
     ModelRun model(store);
 
     run(model->toggle());
-    ASSERT_EQ(model->vpnState(), State::on) << model->vpnError().toStdString();
+    ASSERT_EQ(model->vpnState(), State::On) << model->vpnError().toStdString();
     EXPECT_EQ(model->vpnError(), QString());
     EXPECT_TRUE(serviceRunning());
     const QStringList log = logLines();
@@ -98,18 +98,18 @@ TEST_F(Connect, BringsTheTunnelUpAndWatchesIt) {
     EXPECT_EQ(service.launches().size(), launches);
     run(model->chooseServer(QStringLiteral("S1")));
     EXPECT_EQ(service.launches().size(), launches + 2);
-    EXPECT_EQ(model->vpnState(), State::on);
+    EXPECT_EQ(model->vpnState(), State::On);
 
     // A list change moves the running tunnel onto the new lists at once.
     launches = service.launches().size();
     EXPECT_EQ(run(model->addSite(QStringLiteral("192.0.2.60"))), std::nullopt);
-    EXPECT_EQ(model->vpnState(), State::on);
+    EXPECT_EQ(model->vpnState(), State::On);
     EXPECT_EQ(service.launches().size(), launches + 2);
     EXPECT_NE(harness::readText(service.folder() + "/data/sing-box.json").find("192.0.2.60"),
               std::string::npos);
 
     run(model->toggle());
-    EXPECT_EQ(model->vpnState(), State::off);
+    EXPECT_EQ(model->vpnState(), State::Off);
     EXPECT_FALSE(serviceRunning());
     EXPECT_EQ(model->total(), 0);
     QTest::qWait(1200);
@@ -123,11 +123,11 @@ TEST_F(Connect, ListIsDownloadedOnceForItsSource) {
     harness::ServiceRun service(serviceWith(withInternet(internet)));
     ModelRun model(store);
     run(model->connect());
-    ASSERT_EQ(model->vpnState(), State::on) << model->vpnError().toStdString();
+    ASSERT_EQ(model->vpnState(), State::On) << model->vpnError().toStdString();
     EXPECT_EQ(model->servers().size(), 2);
     run(model->disconnect());
     run(model->connect());
-    EXPECT_EQ(model->vpnState(), State::on);
+    EXPECT_EQ(model->vpnState(), State::On);
     run(model->disconnect());
 }
 
@@ -142,15 +142,15 @@ TEST_F(Connect, CoreThatKeepsCrashingEndsInTheExitMessage) {
         ModelRun model(store);
         model->setBlockWithoutVpn(strict);
         run(model->connect());
-        ASSERT_EQ(model->vpnState(), State::on) << model->vpnError().toStdString();
-        ASSERT_TRUE(waitFor([&] { return model->vpnState() == State::error; }, 20000));
+        ASSERT_EQ(model->vpnState(), State::On) << model->vpnError().toStdString();
+        ASSERT_TRUE(waitFor([&] { return model->vpnState() == State::Error; }, 20000));
         EXPECT_EQ(model->vpnError(), QStringLiteral("VPN остановился (xray). boom"));
         EXPECT_EQ(model->total(), 0);
         EXPECT_EQ(model->internetBlocked(), strict);
         EXPECT_EQ(harness::call({{"cmd", "status"}})["guard"], strict ? "strict" : "off");
 
         run(model->toggle());
-        EXPECT_EQ(model->vpnState(), strict ? State::off : State::on) << strict;
+        EXPECT_EQ(model->vpnState(), strict ? State::Off : State::On) << strict;
         EXPECT_FALSE(model->internetBlocked());
         if (strict) EXPECT_EQ(harness::call({{"cmd", "status"}})["guard"], "off");
         run(model->disconnect());
@@ -211,7 +211,7 @@ TEST_F(Connect, FailuresStopTheServiceAndExplain) {
         ModelRun model(store);
         run(model->connect());
         qputenv("PATH", path);
-        EXPECT_EQ(model->vpnState(), State::error);
+        EXPECT_EQ(model->vpnState(), State::Error);
         EXPECT_EQ(model->vpnErrorCode(), c.code);
         EXPECT_EQ(model->vpnError(), c.message);
         EXPECT_FALSE(serviceRunning());
@@ -221,7 +221,7 @@ TEST_F(Connect, FailuresStopTheServiceAndExplain) {
         EXPECT_TRUE(log[0].contains(QStringLiteral("ошибка "))) << log[0].toStdString();
         QTest::qWait(1700); // neither the sampler nor the exit watch runs
         EXPECT_EQ(model->total(), 0);
-        EXPECT_EQ(model->vpnState(), State::error);
+        EXPECT_EQ(model->vpnState(), State::Error);
     }
 }
 
@@ -235,7 +235,7 @@ TEST_F(Connect, SwitchingSubscriptionMovesTheRunningTunnel) {
     harness::ServiceRun service(serviceWith(withInternet(internet)));
     ModelRun model(store, QStringLiteral("T0K"));
     run(model->connect());
-    ASSERT_EQ(model->vpnState(), State::on) << model->vpnError().toStdString();
+    ASSERT_EQ(model->vpnState(), State::On) << model->vpnError().toStdString();
     EXPECT_EQ(model->servers().size(), 2);
 
     const auto launches = service.launches().size();
@@ -256,20 +256,20 @@ TEST_F(Connect, LocalSubscriptionChangesWhileInUseDisconnectFirst) {
     harness::ServiceRun service(serviceWith(withInternet(internet)));
     ModelRun model(store);
     run(model->connect());
-    ASSERT_EQ(model->vpnState(), State::on) << model->vpnError().toStdString();
+    ASSERT_EQ(model->vpnState(), State::On) << model->vpnError().toStdString();
 
     // Replacing the subscription in use.
     EXPECT_EQ(run(model->addKey(vlessLinks(3, "127.0.0.1", 9))), std::nullopt);
-    EXPECT_EQ(model->vpnState(), State::off);
+    EXPECT_EQ(model->vpnState(), State::Off);
     EXPECT_FALSE(serviceRunning());
     ASSERT_EQ(model->localSubs().size(), 1);
     EXPECT_EQ(model->selectedKey(), QStringLiteral("LOCAL:") + model->localSubs().first().id);
     ASSERT_TRUE(waitFor([&] { return model->servers().size() == 3; }));
 
     run(model->connect());
-    ASSERT_EQ(model->vpnState(), State::on) << model->vpnError().toStdString();
+    ASSERT_EQ(model->vpnState(), State::On) << model->vpnError().toStdString();
     run(model->deleteLocal(model->localSubs().first().id));
-    EXPECT_EQ(model->vpnState(), State::off);
+    EXPECT_EQ(model->vpnState(), State::Off);
     EXPECT_FALSE(serviceRunning());
     EXPECT_TRUE(model->localSubs().isEmpty());
     EXPECT_EQ(model->toastText(), QStringLiteral("Подписка удалена"));
@@ -285,7 +285,7 @@ TEST_F(Connect, SigningInWhileConnectedMovesOntoTheAccount) {
     harness::ServiceRun service(serviceWith(withInternet(internet)));
     ModelRun model(store, std::nullopt, 10.0); // the 2-second poll takes 0.2 s
     run(model->connect());
-    ASSERT_EQ(model->vpnState(), State::on) << model->vpnError().toStdString();
+    ASSERT_EQ(model->vpnState(), State::On) << model->vpnError().toStdString();
     const auto launches = service.launches().size();
 
     StateLog log(*model);
@@ -313,10 +313,10 @@ TEST_F(Connect, SigningOutWhileConnectedKeepsWhatIsOnThisComputer) {
     harness::ServiceRun service(serviceWith(withInternet(internet)));
     ModelRun model(store, QStringLiteral("T0K"));
     run(model->connect());
-    ASSERT_EQ(model->vpnState(), State::on) << model->vpnError().toStdString();
+    ASSERT_EQ(model->vpnState(), State::On) << model->vpnError().toStdString();
 
     run(model->logout());
-    EXPECT_EQ(model->vpnState(), State::off);
+    EXPECT_EQ(model->vpnState(), State::Off);
     EXPECT_FALSE(serviceRunning());
     EXPECT_EQ(site.requestsTo("/api/auth/logout").size(), 1u);
     EXPECT_FALSE(model->signedIn());
@@ -332,7 +332,7 @@ TEST_F(Connect, TwoProgramsAddedWhileConnectedReconnectOnce) {
     harness::ServiceRun service(serviceWith(withInternet(internet)));
     ModelRun model(store);
     run(model->connect());
-    ASSERT_EQ(model->vpnState(), State::on) << model->vpnError().toStdString();
+    ASSERT_EQ(model->vpnState(), State::On) << model->vpnError().toStdString();
     const auto launches = service.launches().size();
     StateLog log(*model);
     run(model->addApps({QStringLiteral("/usr/bin/alphaprog"), QStringLiteral("/opt/BetaProg.app")}));
@@ -350,12 +350,12 @@ TEST_F(Connect, SwitchingOffWhileTheServerChangesLeavesTheTunnelDown) {
     Settings{{}, {}, QStringLiteral("S1")}.save(store);
     ModelRun model(store);
     run(model->connect());
-    ASSERT_EQ(model->vpnState(), State::on) << model->vpnError().toStdString();
+    ASSERT_EQ(model->vpnState(), State::On) << model->vpnError().toStdString();
     // The change is stopping the tunnel (the state still reads "on") when the user switches off.
     auto change = model->chooseServer(QStringLiteral("S2"));
     run(model->toggle());
     run(std::move(change));
-    EXPECT_EQ(model->vpnState(), State::off);
+    EXPECT_EQ(model->vpnState(), State::Off);
     EXPECT_FALSE(serviceRunning());
 }
 
@@ -405,7 +405,7 @@ TEST_F(Connect, AttemptKeepsTheServerItStartedWith) {
         QTest::qWait(200);
         run(c.meanwhile(*model));
         run(std::move(connecting));
-        ASSERT_EQ(model->vpnState(), State::on) << model->vpnError().toStdString();
+        ASSERT_EQ(model->vpnState(), State::On) << model->vpnError().toStdString();
         const QStringList log = logLines();
         ASSERT_EQ(log.size(), 2); // the attempt, then the guard
         EXPECT_TRUE(log[0].contains(QStringLiteral(" OK S2: "))) << log[0].toStdString();
@@ -467,27 +467,27 @@ TEST_F(Connect, SwitchSignalsOnTheSessionBus) {
     // Without a subscription "on" does nothing.
     bus.send("on");
     QTest::qWait(600);
-    EXPECT_EQ(model->vpnState(), State::off);
+    EXPECT_EQ(model->vpnState(), State::Off);
 
     // A subscription that arrives while "on" waits is connected.
     bus.send("on");
     EXPECT_EQ(run(model->addKey(vlessLinks(2, "127.0.0.1", 9))), std::nullopt);
-    ASSERT_TRUE(waitFor([&] { return model->vpnState() == State::on; }, 30000))
+    ASSERT_TRUE(waitFor([&] { return model->vpnState() == State::On; }, 30000))
         << model->vpnError().toStdString();
     bus.send("on"); // already on: nothing
-    EXPECT_EQ(model->vpnState(), State::on);
+    EXPECT_EQ(model->vpnState(), State::On);
     EXPECT_EQ(logLines().size(), 2); // one attempt and its guard line
 
     bus.send("off");
-    ASSERT_TRUE(waitFor([&] { return model->vpnState() == State::off; }, 15000));
+    ASSERT_TRUE(waitFor([&] { return model->vpnState() == State::Off; }, 15000));
     EXPECT_FALSE(serviceRunning());
 
     // "off" while connecting leaves the attempt running.
     auto connecting = model->connect();
-    ASSERT_EQ(model->vpnState(), State::connecting);
+    ASSERT_EQ(model->vpnState(), State::Connecting);
     run(ControlBridge::set(*model, false));
     run(std::move(connecting));
-    EXPECT_EQ(model->vpnState(), State::on) << model->vpnError().toStdString();
+    EXPECT_EQ(model->vpnState(), State::On) << model->vpnError().toStdString();
     run(model->disconnect());
     QDBusConnection::disconnectFromBus(QDBusConnection::sessionBus().name());
 }

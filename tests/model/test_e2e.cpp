@@ -136,13 +136,13 @@ TEST_F(EndToEnd, ThroughTheModel) {
     ASSERT_EQ(run(model->addKey(subscription())), std::nullopt);
     EXPECT_EQ(model->currentSub()->name, QStringLiteral("E2E"));
     run(model->connect());
-    ASSERT_EQ(model->vpnState(), State::on) << model->vpnError().toStdString();
+    ASSERT_EQ(model->vpnState(), State::On) << model->vpnError().toStdString();
     EXPECT_EQ(getThroughTunnel(internet, service), QStringLiteral("hello from the test internet\n"));
     ASSERT_TRUE(waitFor([&] { return model->total() > 0 && model->down() > 0; }, 8000));
 
     const auto launches = service.launches().size();
     ASSERT_EQ(run(model->addSite(QStringLiteral("192.0.2.77"))), std::nullopt);
-    ASSERT_EQ(model->vpnState(), State::on) << model->vpnError().toStdString();
+    ASSERT_EQ(model->vpnState(), State::On) << model->vpnError().toStdString();
     EXPECT_EQ(service.launches().size(), launches + 1); // the stand-in sing-box records its launches
     EXPECT_EQ(getThroughTunnel(internet, service), QStringLiteral("hello from the test internet\n"));
 
@@ -160,12 +160,12 @@ TEST_F(EndToEnd, ThroughTheModel) {
         ::kill(pid_t(pid), SIGKILL);
         ASSERT_TRUE(waitFor([&] { return corePid() != pid; }, 15000)) << crash;
     }
-    ASSERT_TRUE(waitFor([&] { return model->vpnState() == State::error; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return model->vpnState() == State::Error; }, 20000));
     EXPECT_TRUE(model->vpnError().startsWith(QStringLiteral("VPN остановился (xray). ")))
         << model->vpnError().toStdString();
 
     run(model->disconnect());
-    EXPECT_EQ(model->vpnState(), State::off);
+    EXPECT_EQ(model->vpnState(), State::Off);
     EXPECT_FALSE(harness::call({{"cmd", "status"}})["running"] == true);
 }
 
@@ -238,7 +238,7 @@ TEST_F(EndToEnd, ShadowsocksLineOfAMixedBody) {
     EXPECT_EQ(model->currentSubMap()["quota"].toString(), QStringLiteral("1 из 10 ГБ"));
     EXPECT_EQ(LocalSub::load(store).last().info.total, 10737418240);
     run(model->connect());
-    ASSERT_EQ(model->vpnState(), State::on) << model->vpnError().toStdString();
+    ASSERT_EQ(model->vpnState(), State::On) << model->vpnError().toStdString();
     EXPECT_EQ(getThroughTunnel(internet, service), QStringLiteral("hello from the test internet\n"));
     run(model->disconnect());
 }

@@ -7,6 +7,7 @@
 #include "core/subscription.h"
 #include "fixtures/held_resolver.h"
 #include "helper/helper.h"
+#include "model/enum_names.h"
 #include "model/local_sub.h"
 #include "platform/paths.h"
 #include "telegram/autostart.h"
@@ -14,6 +15,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QMetaEnum>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -79,13 +81,35 @@ TEST(State, StartsFromStoredValues) {
     ModelRun model(store);
     EXPECT_EQ(model->localSubs(), (QList<LocalSub>{{"l1", "Mine", "links:x", 5}}));
     EXPECT_EQ(model->selectedKey(), QStringLiteral("LOCAL:l1"));
-    EXPECT_EQ(model->theme(), AppModel::ThemeChoice::light);
-    EXPECT_EQ(model->view(), AppModel::WinView::mini);
+    EXPECT_EQ(model->theme(), AppModel::ThemeChoice::Light);
+    EXPECT_EQ(model->view(), AppModel::WinView::Mini);
     EXPECT_TRUE(model->lowPower());
-    EXPECT_EQ(model->vpnState(), AppModel::VpnState::off);
+    EXPECT_EQ(model->vpnState(), AppModel::VpnState::Off);
 
     store.setData("localSubs", R"([{"id":"x","name":"n","source":"s"}])"); // "added" missing
     EXPECT_TRUE(LocalSub::load(store).isEmpty());
+}
+
+// Every key of the enums kept outside the program has its lowercase name, both ways; a key added to an
+// enum without one would store "" and be unreachable as a scene ("modal-<name>").
+template <class E> void expectLowercaseNames() {
+    const QMetaEnum meta = QMetaEnum::fromType<E>();
+    SCOPED_TRACE(meta.name());
+    for (int i = 0; i < meta.keyCount(); ++i) {
+        QString name = QString::fromLatin1(meta.key(i));
+        name[0] = name[0].toLower();
+        EXPECT_EQ(enumName(E(meta.value(i))), name);
+        EXPECT_EQ(enumFromName<E>(name), E(meta.value(i))) << name.toStdString();
+    }
+    EXPECT_FALSE(enumFromName<E>(QString::fromLatin1(meta.key(0)))) << "the C++ key is not a name";
+}
+
+TEST(State, EnumNamesKeptOutsideTheProgram) {
+    expectLowercaseNames<AppModel::VpnState>();
+    expectLowercaseNames<AppModel::Tab>();
+    expectLowercaseNames<AppModel::WinView>();
+    expectLowercaseNames<AppModel::ThemeChoice>();
+    expectLowercaseNames<AppModel::Modal>();
 }
 
 TEST(State, SettersPersistExceptInDemonstration) {
@@ -95,8 +119,8 @@ TEST(State, SettersPersistExceptInDemonstration) {
         ModelRun model(store, std::nullopt, 1.0,
                        demo ? QStringList{"tessaro", "--demo", "subs"} : QStringList{"tessaro"});
         model->bootstrap();
-        model->setView(AppModel::WinView::mini);
-        model->setTheme(AppModel::ThemeChoice::light);
+        model->setView(AppModel::WinView::Mini);
+        model->setTheme(AppModel::ThemeChoice::Light);
         model->setLowPower(true);
         model->setSelectedKey(QStringLiteral("ACCOUNT"));
         model->setGuest(true);
@@ -104,11 +128,15 @@ TEST(State, SettersPersistExceptInDemonstration) {
         EXPECT_EQ(store.values.contains("view"), !demo);
         EXPECT_EQ(store.values.contains("theme"), !demo);
         EXPECT_EQ(store.values.contains("lowPower"), !demo);
+        if (!demo) { // the stored spelling stays lowercase whatever the enums' keys
+            EXPECT_EQ(store.string("view"), "mini");
+            EXPECT_EQ(store.string("theme"), "light");
+        }
         EXPECT_EQ(store.values.contains("selectedSub"), !demo);
         model->setSelectedKey(std::nullopt);
         EXPECT_FALSE(store.values.contains("selectedSub"));
         if (demo) {
-            EXPECT_EQ(model->tab(), AppModel::Tab::subs);
+            EXPECT_EQ(model->tab(), AppModel::Tab::Subs);
             EXPECT_FALSE(model->servers().isEmpty());
             EXPECT_TRUE(model->currentSub().has_value());
             for (const auto &s : model->servers())
@@ -124,12 +152,12 @@ TEST(State, DemoScenesAndDisplayedConnection) {
     MemoryStore store;
     ModelRun model(store, std::nullopt, 100.0, {"tessaro", "--demo", "lighton"});
     model->bootstrap();
-    EXPECT_EQ(model->theme(), AppModel::ThemeChoice::light);
-    EXPECT_EQ(model->vpnState(), AppModel::VpnState::on);
+    EXPECT_EQ(model->theme(), AppModel::ThemeChoice::Light);
+    EXPECT_EQ(model->vpnState(), AppModel::VpnState::On);
     run(model->disconnect());
-    EXPECT_EQ(model->vpnState(), AppModel::VpnState::off);
+    EXPECT_EQ(model->vpnState(), AppModel::VpnState::Off);
     run(model->connect());
-    EXPECT_EQ(model->vpnState(), AppModel::VpnState::on);
+    EXPECT_EQ(model->vpnState(), AppModel::VpnState::On);
     // Lists change on screen only; nothing is stored.
     run(model->addSite(QStringLiteral("example.com")));
     EXPECT_EQ(model->settings().directSites, QStringList{"example.com"});
@@ -229,8 +257,8 @@ TEST(State, DemonstrationTouchesNoFileNetworkOrSystem) {
         model->becameActive();
         run(model->logout());
         model->setGuest(true);
-        model->setTheme(AppModel::ThemeChoice::light);
-        model->setView(AppModel::WinView::mini);
+        model->setTheme(AppModel::ThemeChoice::Light);
+        model->setView(AppModel::WinView::Mini);
         model->setLowPower(true);
         ASSERT_TRUE(waitFor([&] { return model->pendingTasks() == 0; }));
 
@@ -610,7 +638,7 @@ TEST(Administrator, PasswordDialogOutcomes) {
         ModelRun model(store);
         run(model->installHelper());
         EXPECT_EQ(model->toastText(), c.installToast);
-        EXPECT_EQ(model->vpnState(), AppModel::VpnState::off);
+        EXPECT_EQ(model->vpnState(), AppModel::VpnState::Off);
         QSignalSpy quit(model.model.get(), &AppModel::quitRequested);
         run(model->uninstall());
         EXPECT_EQ(model->toastText(), c.removalToast);
@@ -640,7 +668,7 @@ TEST(Administrator, ConnectingWithoutTheServiceAsksToInstallIt) {
     LocalSub::save(store, {LocalSub{"l", "Local", QStringLiteral("links:") + vlessLinks(1), 1}});
     ModelRun model(store);
     run(model->connect());
-    EXPECT_EQ(model->vpnState(), AppModel::VpnState::error);
+    EXPECT_EQ(model->vpnState(), AppModel::VpnState::Error);
     EXPECT_EQ(model->vpnErrorCode(), QStringLiteral("cancelled"));
     EXPECT_EQ(model->vpnError(),
               QStringLiteral("Без помощника VPN не включится. Нажмите «Установить помощника» и "
@@ -668,7 +696,7 @@ TEST(Administrator, MissingCoresAreNamedBeforeAnyPassword) {
         QStringLiteral("Не найдены файлы VPN: xray, sing-box — Tessaro искал их в своей папке и в PATH.");
 
     run(model->connect());
-    EXPECT_EQ(model->vpnState(), AppModel::VpnState::error);
+    EXPECT_EQ(model->vpnState(), AppModel::VpnState::Error);
     EXPECT_EQ(model->vpnErrorCode(), QStringLiteral("cores_missing"));
     EXPECT_EQ(model->vpnError(), text);
     EXPECT_EQ(model->toastText(), QString()) << "no password is announced";
@@ -798,7 +826,7 @@ TEST(Connection, FiveTogglesWithinTheWindowOfferHelp) {
         ModelRun model(store, std::nullopt, 100.0); // 12 s window: 120 ms; 0.7 s: 7 ms
         for (int i = 0; i < toggles; ++i)
             run(model->toggle()); // no subscription: nothing else happens
-        EXPECT_EQ(model->vpnState(), AppModel::VpnState::off);
+        EXPECT_EQ(model->vpnState(), AppModel::VpnState::Off);
         QTest::qWait(60);
         EXPECT_EQ(model->modalIdentity(), toggles == 5 ? QStringLiteral("offerHelp") : QString());
     }

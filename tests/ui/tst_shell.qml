@@ -3,7 +3,6 @@ import QtTest
 import Tessaro
 import Tessaro.Model
 import "qrc:/qt/qml/Tessaro/shell/shell_logic.js" as Logic
-import "qrc:/qt/qml/Tessaro/vpn/model_values.js" as M
 
 TestCase {
     id: testCase
@@ -20,7 +19,7 @@ TestCase {
 
     function cleanup() {
         AppModel.lowPower = false;
-        AppModel.view = M.views.full;
+        AppModel.view = AppModel.Full;
     }
 
     function test_mini_status_data() {
@@ -82,7 +81,7 @@ TestCase {
         };
         verify(Actions.commands.length >= 12);
         compare(byId().view.title, "Свернуть в квадратик");
-        AppModel.view = M.views.mini;
+        AppModel.view = AppModel.Mini;
         compare(byId().view.title, "Развернуть окно");
         compare(byId()["tab.account"].title, "Аккаунт");
         compare(byId().addKey.enabled, true);
@@ -129,7 +128,7 @@ TestCase {
         verify(off > 0);
         waves.vpnState = "connecting";
         verify(waves.layerOpacity > off);
-        waves.vpnState = 0; // the model's value for off
+        waves.vpnState = "off";
         compare(waves.mode, "off");
         compare(waves.layerOpacity, off);
         waves.dim = 0.35;

@@ -2,7 +2,6 @@ import QtQuick
 import QtTest
 import Tessaro
 import Tessaro.Model
-import "qrc:/qt/qml/Tessaro/vpn/model_values.js" as M
 
 TestCase {
     id: testCase
@@ -38,7 +37,7 @@ TestCase {
     }
 
     function cleanup() {
-        AppModel.theme = M.themes.dark;
+        AppModel.theme = AppModel.Dark;
         AppModel.lowPower = false;
     }
 
@@ -142,12 +141,12 @@ TestCase {
 
     function test_palette_follows_the_theme_live() {
         const label = createTemporaryObject(labelComponent, testCase);
-        AppModel.theme = M.themes.dark;
+        AppModel.theme = AppModel.Dark;
         compare(Pal.dark, true);
         compare(Pal.bg, "#000000");
         compare(Pal.blue, "#2f7dff");
         compare(label.color, "#f5f5f7");
-        AppModel.theme = M.themes.light;
+        AppModel.theme = AppModel.Light;
         compare(Pal.dark, false);
         compare(Pal.bg, "#e9e9ee");
         compare(Pal.blue, "#3390ec");

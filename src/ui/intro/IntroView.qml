@@ -33,7 +33,7 @@ Item {
 
     Waves {
         anchors.fill: parent
-        vpnState: AppModel.off
+        vpnState: "off"
         dim: 1
     }
 

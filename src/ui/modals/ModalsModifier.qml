@@ -12,7 +12,7 @@ FocusScope {
     // The model's modal: "qr" followed by the link for the QR sheet, the case name for the others.
     readonly property string modal: AppModel.modal
     readonly property string kind: modal.startsWith("qr") ? "qr" : modal
-    readonly property bool isAlert: ["offerAutostart", "offerHelp", "askAccount", "logout"].indexOf(kind) >= 0
+    readonly property bool isAlert: ({ offerAutostart: true, offerHelp: true, askAccount: true, logout: true })[kind] === true
     readonly property string adminPrompt: AppModel.adminPrompt
     readonly property bool open: kind !== "" || adminPrompt !== ""
 

@@ -78,6 +78,7 @@ Item {
             Repeater {
                 model: root.steps
                 Row {
+                    id: stepRow
                     required property int index
                     required property string modelData
                     width: body.width
@@ -89,7 +90,7 @@ Item {
                         color: Pal.blueTint
                         T {
                             anchors.centerIn: parent
-                            text: parent.parent.index + 1
+                            text: stepRow.index + 1
                             color: Pal.blue
                             font.pixelSize: 12
                             font.weight: Font.DemiBold
@@ -98,7 +99,7 @@ Item {
                     }
                     Para {
                         width: body.width - 32
-                        source: parent.modelData
+                        source: stepRow.modelData
                     }
                 }
             }

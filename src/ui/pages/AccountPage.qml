@@ -3,7 +3,6 @@ import Tessaro
 import Tessaro as Theme // the palette (Pal)
 import Tessaro.Model
 import "pages_logic.js" as Pages
-import "../vpn/model_values.js" as M
 
 // The account: who is signed in, the purchase history, help and signing out; signed out, the way in.
 Item {
@@ -194,7 +193,7 @@ Item {
                 kind: "secondary"
                 icon: "logout"
                 text: "Выйти из аккаунта"
-                onClicked: Actions.setModal(M.modals.logout)
+                onClicked: Actions.setModal(AppModel.Logout)
             }
         }
     }

@@ -3,7 +3,6 @@ import Tessaro
 import Tessaro as Theme // the palette (Pal)
 import QtQuick.Controls
 import Tessaro.Model
-import "../vpn/model_values.js" as M
 
 // Settings: routing mode, programs and sites without VPN, theme, low-power mode and the application.
 Item {
@@ -128,7 +127,7 @@ Item {
                     small: true
                     icon: "square.grid.2x2"
                     text: "Выбрать из запущенных…"
-                    onClicked: Actions.setModal(M.modals.runningApps)
+                    onClicked: Actions.setModal(AppModel.RunningApps)
                 }
                 PcButton {
                     kind: "secondary"
@@ -242,7 +241,7 @@ Item {
                 title: "Тема"
                 GlassSegmented {
                     anchors.verticalCenter: parent.verticalCenter
-                    options: [{ value: M.themes.dark, title: "Тёмная" }, { value: M.themes.light, title: "Светлая" }]
+                    options: [{ value: AppModel.Dark, title: "Тёмная" }, { value: AppModel.Light, title: "Светлая" }]
                     value: AppModel.theme
                     onPicked: function (value) { AppModel.theme = value }
                 }
@@ -289,7 +288,7 @@ Item {
                     kind: "secondary"
                     small: true
                     text: "Подробнее"
-                    onClicked: Actions.setModal(M.modals.coresHelp)
+                    onClicked: Actions.setModal(AppModel.CoresHelp)
                 }
             }
             Item {
@@ -302,7 +301,7 @@ Item {
                     kind: "danger"
                     small: true
                     text: "Удалить приложение"
-                    onClicked: Actions.setModal(M.modals.uninstall)
+                    onClicked: Actions.setModal(AppModel.Uninstall)
                 }
             }
         }

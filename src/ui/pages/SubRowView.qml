@@ -3,7 +3,6 @@ import Tessaro
 import Tessaro as Theme // the palette (Pal)
 import Tessaro.Model
 import "pages_logic.js" as Pages
-import "../vpn/model_values.js" as M
 import "../vpn/vpn_logic.js" as Vpn
 
 // One subscription: status dot, title, detail line, "используется" or "Использовать", and its menu.
@@ -72,7 +71,7 @@ FormRow {
             text: "Подключить телефон (QR)"
             enabled: root.menuItems.qr
             visible: enabled
-            onTriggered: Actions.setModal(M.modals.qr, root.sub.sub)
+            onTriggered: Actions.setModal(AppModel.Qr, root.sub.sub)
         }
         PopSeparator {
             visible: root.menuItems.remove

@@ -3,7 +3,6 @@ import Tessaro
 import Tessaro as Theme // the palette (Pal)
 import Tessaro.Model
 import "pages_logic.js" as Pages
-import "../vpn/model_values.js" as M
 
 // Subscriptions: the ones in use and the plans to buy.
 Item {
@@ -22,7 +21,7 @@ Item {
 
     function buy(plan) {
         if (!signedIn) {
-            Actions.setModal(M.modals.askAccount)
+            Actions.setModal(AppModel.AskAccount)
             return
         }
         Actions.webURL("/plans/" + plan.key).then(function (url) {
@@ -39,7 +38,7 @@ Item {
         ToolButton {
             icon: "key"
             title: "Добавить по ключу"
-            onClicked: Actions.setModal(M.modals.addKey)
+            onClicked: Actions.setModal(AppModel.AddKey)
         }
     }
 
@@ -85,6 +84,7 @@ Item {
             Repeater {
                 model: Pages.plans
                 FormRow {
+                    id: planRow
                     required property var modelData
                     required property int index
                     divider: index > 0
@@ -93,23 +93,23 @@ Item {
 
                     Pill {
                         anchors.verticalCenter: parent.verticalCenter
-                        visible: modelData.hit
+                        visible: planRow.modelData.hit
                         text: "выгодно"
                         fg: Theme.Pal.tagBlue
                         bgColor: Theme.Pal.blueTint
                     }
                     T {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: modelData.amount + " ₽"
+                        text: planRow.modelData.amount + " ₽"
                         font.pixelSize: 14
                         font.weight: Font.Medium
                     }
                     PcButton {
                         anchors.verticalCenter: parent.verticalCenter
-                        kind: modelData.hit ? "primary" : "subtle"
+                        kind: planRow.modelData.hit ? "primary" : "subtle"
                         small: true
                         text: "Купить"
-                        onClicked: page.buy(modelData)
+                        onClicked: page.buy(planRow.modelData)
                     }
                 }
             }

@@ -2,7 +2,6 @@ import QtQuick
 import Tessaro
 import Tessaro as Theme // the palette (Pal)
 import Tessaro.Model
-import "../vpn/model_values.js" as M
 
 // "Telegram без VPN": the local proxy switch, start with the system, and how to point Telegram at it.
 Item {
@@ -64,7 +63,7 @@ Item {
                 }
                 LinkText {
                     text: "Как это работает и почему это безопасно"
-                    onActivated: Actions.setModal(M.modals.tgHow)
+                    onActivated: Actions.setModal(AppModel.TgHow)
                 }
             }
         }

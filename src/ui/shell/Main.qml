@@ -2,14 +2,13 @@ import QtQuick
 import QtQuick.Window
 import Tessaro
 import Tessaro.Model
-import "../vpn/model_values.js" as M
 
 // The one main window: frameless, with its own window buttons in the sidebar header. C++ shows,
 // hides and sizes it; the minimum size follows the mode.
 Window {
     id: window
 
-    readonly property bool mini: AppModel.view === M.views.mini && !AppModel.onboarding
+    readonly property bool mini: AppModel.view === AppModel.Mini && !AppModel.onboarding
 
     title: "Tessaro"
     width: 920

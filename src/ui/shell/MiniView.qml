@@ -1,7 +1,6 @@
 import QtQuick
 import Tessaro
 import Tessaro.Model
-import "../vpn/model_values.js" as M
 import "shell_logic.js" as Logic
 import "../vpn/vpn_logic.js" as Vpn
 
@@ -11,7 +10,7 @@ Item {
     id: root
 
     readonly property bool hasSub: !!AppModel.currentSub.key
-    readonly property string shown: Vpn.displayedState(M.stateName(AppModel.vpnState), hasSub)
+    readonly property string shown: Vpn.displayedState(Actions.vpnStateName, hasSub)
     readonly property var server: {
         const list = AppModel.servers;
         for (let i = 0; i < list.length; ++i)
@@ -48,7 +47,7 @@ Item {
         icon: "expand"
         size: 32
         help: "Развернуть"
-        onClicked: AppModel.view = M.views.full
+        onClicked: AppModel.view = AppModel.Full
     }
 
     Column {
@@ -65,7 +64,7 @@ Item {
         }
         T {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: Logic.miniStatus(M.stateName(AppModel.vpnState), root.hasSub)
+            text: Logic.miniStatus(Actions.vpnStateName, root.hasSub)
             font.pixelSize: 14
             font.weight: Font.Medium
         }
@@ -89,8 +88,8 @@ Item {
         help: AppModel.chosenServer + " — выбрать страну"
         onClicked: {
             AppModel.sheetOpen = true;
-            AppModel.tab = M.tabs.vpn;
-            AppModel.view = M.views.full;
+            AppModel.tab = AppModel.Vpn;
+            AppModel.view = AppModel.Full;
         }
         FlagView {
             anchors.fill: parent

@@ -7,7 +7,7 @@ Item {
 
     property string file
     property var properties: ({})
-    readonly property Item item: loader.item
+    readonly property Item item: loader.item as Item
 
     Loader {
         id: loader

@@ -1,7 +1,6 @@
 import QtQuick
 import Tessaro
 import Tessaro.Model
-import "../vpn/model_values.js" as M
 
 // One navigation row: animated icon, title and optional pill; the current tab is highlighted.
 PressScale {
@@ -13,7 +12,7 @@ PressScale {
     property string pill
     property int taps: 0
 
-    readonly property bool current: AppModel.tab === M.tabs[tabName]
+    readonly property bool current: Actions.tabName === tabName
 
     text: title
     implicitHeight: 36
@@ -23,7 +22,7 @@ PressScale {
     Accessible.selected: current
     onClicked: {
         taps++;
-        AppModel.tab = M.tabs[tabName];
+        Actions.showTab(tabName);
     }
 
     Rectangle {

@@ -1,7 +1,6 @@
 import QtQuick
 import Tessaro
 import Tessaro.Model
-import "../vpn/model_values.js" as M
 import "shell_logic.js" as Logic
 
 // Onboarding, the mini view or the full shell over the palette's background, the dialogs of the
@@ -20,7 +19,7 @@ Rectangle {
         id: content
         anchors.fill: parent
         active: !AppModel.onboarding
-        sourceComponent: AppModel.view === M.views.mini ? miniComponent : shellComponent
+        sourceComponent: AppModel.view === AppModel.Mini ? miniComponent : shellComponent
     }
     Component { id: miniComponent; MiniView {} }
     Component { id: shellComponent; Shell {} }

@@ -1,7 +1,6 @@
 import QtQuick
 import Tessaro
 import Tessaro.Model
-import "../vpn/model_values.js" as M
 import "shell_logic.js" as Logic
 import "../vpn/vpn_logic.js" as Vpn
 
@@ -10,7 +9,7 @@ import "../vpn/vpn_logic.js" as Vpn
 Item {
     id: root
 
-    readonly property string tabName: Object.keys(M.tabs)[AppModel.tab] || "vpn"
+    readonly property string tabName: Actions.tabName
     readonly property bool hasSub: !!AppModel.currentSub.key
     // The room the update bar takes at the bottom of the page area; pages end above it and toasts
     // rise above it.
@@ -33,7 +32,7 @@ Item {
 
         Waves {
             anchors.fill: parent
-            vpnState: Vpn.displayedState(M.stateName(AppModel.vpnState), root.hasSub)
+            vpnState: Vpn.displayedState(Actions.vpnStateName, root.hasSub)
             dim: root.tabName === "vpn" ? 1 : 0.35
         }
 

@@ -1,7 +1,6 @@
 import QtQuick
 import Tessaro
 import Tessaro.Model
-import "../vpn/model_values.js" as M
 import "shell_logic.js" as Logic
 
 // The sidebar: header (window buttons, logo, the application menu and "collapse"), navigation,
@@ -54,7 +53,7 @@ Rectangle {
                     icon: "collapse"
                     size: 30
                     help: "Свернуть в квадратик (" + Logic.shortcutOf(Actions.commands || [], "view") + ")"
-                    onClicked: AppModel.view = M.views.mini
+                    onClicked: AppModel.view = AppModel.Mini
                 }
             }
         }

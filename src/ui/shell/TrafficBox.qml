@@ -38,7 +38,7 @@ Rectangle {
                 Ic {
                     id: icon
                     anchors.verticalCenter: parent.verticalCenter
-                    name: modelData.icon
+                    name: trafficRow.modelData.icon
                     size: 12
                     color: Pal.muted
                 }
@@ -46,7 +46,7 @@ Rectangle {
                     anchors.left: parent.left
                     anchors.leftMargin: 18
                     anchors.verticalCenter: parent.verticalCenter
-                    text: modelData.label
+                    text: trafficRow.modelData.label
                     color: Pal.muted
                     font.pixelSize: 12
                     Accessible.ignored: true
@@ -54,7 +54,7 @@ Rectangle {
                 T {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    text: modelData.value
+                    text: trafficRow.modelData.value
                     font.pixelSize: 12
                     Accessible.ignored: true
                 }

@@ -1,7 +1,6 @@
 import QtQuick
 import Tessaro
 import QtQuick.Shapes
-import "../vpn/model_values.js" as M
 
 // The animated background behind the page area, the mini view and onboarding. The shader layer is
 // redrawn at most 30 times a second and only while someone can see it (window shown, not minimised,
@@ -10,9 +9,9 @@ import "../vpn/model_values.js" as M
 Item {
     id: root
 
-    // The displayed state, as a name ("off", "connecting", "on", "error") or the model's value.
-    property var vpnState: "off"
-    readonly property string mode: typeof vpnState === "number" ? M.stateName(vpnState) : (vpnState || "off")
+    // The displayed state: "off", "connecting", "on" or "error".
+    property string vpnState: "off"
+    readonly property string mode: vpnState || "off"
     property real dim: 1
 
     readonly property bool shaderless: Pal.lowPower || GraphicsInfo.api === GraphicsInfo.Software

@@ -1,21 +1,20 @@
 import QtQuick
 import Tessaro
 import Tessaro.Model
-import "../vpn/model_values.js" as M
 
 // The account entry: the login, or "Войти" when signed out; opens the account tab.
 PressScale {
     id: control
 
     property int taps: 0
-    readonly property bool current: AppModel.tab === M.tabs.account
+    readonly property bool current: AppModel.tab === AppModel.Account
 
     text: AppModel.me.login ? AppModel.me.login : "Войти"
     implicitHeight: 38
     pressedScale: 0.98
     onClicked: {
         taps++;
-        AppModel.tab = M.tabs.account;
+        AppModel.tab = AppModel.Account;
     }
 
     Rectangle {

@@ -37,6 +37,7 @@ Item {
                     "icon": "zoom"
                 },]
             PressScale {
+                id: windowButton
                 required property var modelData
                 required property int index
                 width: 12
@@ -56,14 +57,14 @@ Item {
                 Rectangle {
                     anchors.fill: parent
                     radius: 6
-                    color: modelData.color
+                    color: windowButton.modelData.color
                     border.width: 1
                     border.color: Qt.rgba(0, 0, 0, 0.12)
                 }
                 Ic {
                     anchors.centerIn: parent
                     visible: area.containsMouse
-                    name: modelData.icon
+                    name: windowButton.modelData.icon
                     size: 8
                     color: Qt.rgba(0, 0, 0, 0.6)
                 }

@@ -16,13 +16,9 @@ Item {
 
     // The change effect for an icon name: "spin", "wiggle", "shake" or "jump".
     function effectFor(iconName) {
-        if (["refresh", "settings", "plus"].indexOf(iconName) >= 0)
-            return "spin";
-        if (["crown", "qr", "trash", "key"].indexOf(iconName) >= 0)
-            return "wiggle";
-        if (["telegram", "close"].indexOf(iconName) >= 0)
-            return "shake";
-        return "jump";
+        const byIcon = { refresh: "spin", settings: "spin", plus: "spin", crown: "wiggle", qr: "wiggle",
+                         trash: "wiggle", key: "wiggle", telegram: "shake", close: "shake" };
+        return byIcon.hasOwnProperty(iconName) ? byIcon[iconName] : "jump";
     }
 
     readonly property var animated: ["power", "crown", "telegram", "settings", "user", "refresh",
@@ -31,7 +27,7 @@ Item {
 
     // Whether the animated version is on screen now, and whether its document has loaded.
     readonly property bool playing: player.active
-    readonly property bool loaded: player.item !== null && player.item.status === LottieAnimation.Ready
+    readonly property bool loaded: player.item !== null && (player.item as LottieAnimation).status === LottieAnimation.Ready
 
     implicitWidth: size
     implicitHeight: size

@@ -13,7 +13,7 @@ PressScale {
     implicitHeight: 30
     implicitWidth: row.implicitWidth + 24
     onClicked: {
-        Actions.copyText(copyText);
+        Actions.copyText(control.copyText);
         copied = true;
         done.restart();
     }

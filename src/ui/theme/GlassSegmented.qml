@@ -49,6 +49,7 @@ Rectangle {
         Repeater {
             model: root.options
             PressScale {
+                id: segment
                 required property var modelData
                 required property int index
                 width: root.segmentWidth
@@ -60,12 +61,12 @@ Rectangle {
                 onClicked: root.picked(modelData.value)
                 T {
                     anchors.fill: parent
-                    text: modelData.title
+                    text: segment.modelData.title
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     font.pixelSize: 13
-                    font.weight: root.index === index ? Font.Medium : Font.Normal
-                    color: root.index === index ? Pal.text : Pal.muted
+                    font.weight: root.index === segment.index ? Font.Medium : Font.Normal
+                    color: root.index === segment.index ? Pal.text : Pal.muted
                     Accessible.ignored: true
                 }
             }

@@ -1,12 +1,11 @@
 pragma Singleton
 import QtQuick
 import Tessaro.Model
-import "../vpn/model_values.js" as M
 
 // The 22 colours of the current theme. Every view binds to these, so switching AppModel.theme
 // recolours every visible view at once. The accent tint of push buttons is the same in both themes.
 QtObject {
-    readonly property bool dark: AppModel.theme !== M.themes.light
+    readonly property bool dark: AppModel.theme !== AppModel.Light
 
     readonly property color bg: dark ? "#000000" : "#E9E9EE"
     readonly property color side: dark ? "#111111" : "#F2F2F7"

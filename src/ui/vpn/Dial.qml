@@ -3,7 +3,6 @@ import Tessaro
 import Tessaro as Theme // the palette (Pal)
 import Tessaro.Model
 import "vpn_logic.js" as Vpn
-import "model_values.js" as M
 
 // The power dial of the VPN page and, small, of the mini view: the load ring around the power
 // button. By default it shows the model's displayed state and toggles the VPN.
@@ -12,10 +11,10 @@ Item {
 
     property bool small: false
     property bool usable: !!AppModel.currentSub.key
-    property string dialState: Vpn.displayedState(M.stateName(AppModel.vpnState), usable)
+    property string dialState: Vpn.displayedState(Actions.vpnStateName, usable)
     property bool reduce: Theme.Pal.reduceMotion
-    // What a click runs; the page and the mini view keep the default.
-    property var action: function () { Actions.toggle() }
+    // What a click runs.
+    function action() { Actions.toggle(); }
 
     readonly property real buttonSize: small ? 95 : 132
 

@@ -88,7 +88,7 @@ Item {
         opacity: root.connecting && !root.reduce ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
 
-        property real t: 0
+        property real t
         NumberAnimation on t {
             from: 0; to: 3.6 // both periods fit whole times into 3.6 s
             duration: 3600

@@ -3,7 +3,6 @@ import Tessaro
 import Tessaro as Theme // the palette (Pal)
 import Tessaro.Model
 import "vpn_logic.js" as Vpn
-import "model_values.js" as M
 
 // The routing mode and how many programs bypass the VPN; leads to the settings.
 Item {
@@ -25,7 +24,7 @@ Item {
     Keys.onEnterPressed: root.open()
 
     function open() {
-        AppModel.tab = M.tabs.settings;
+        AppModel.tab = AppModel.Settings;
     }
 
     FocusRing {

@@ -3,7 +3,6 @@ import Tessaro
 import Tessaro as Theme // the palette (Pal)
 import Tessaro.Model
 import "vpn_logic.js" as Vpn
-import "model_values.js" as M
 
 // Help for a user without a usable subscription: why, and how to get one.
 Column {
@@ -32,9 +31,9 @@ Column {
         text: root.offer.button
         onClicked: {
             if (root.signedIn)
-                AppModel.tab = M.tabs.subs
+                AppModel.tab = AppModel.Subs
             else
-                Actions.setModal(M.modals.askAccount)
+                Actions.setModal(AppModel.AskAccount)
         }
     }
 
@@ -43,6 +42,6 @@ Column {
         kind: "secondary"
         icon: "key"
         text: "Добавить по ключу"
-        onClicked: Actions.setModal(M.modals.addKey)
+        onClicked: Actions.setModal(AppModel.AddKey)
     }
 }

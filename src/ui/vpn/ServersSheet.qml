@@ -4,7 +4,6 @@ import Tessaro as Theme // the palette (Pal)
 import QtQuick.Controls
 import Tessaro.Model
 import "vpn_logic.js" as Vpn
-import "model_values.js" as M
 
 // The pull-up sheet of the current subscription's servers. Collapsed it shows the chosen server;
 // open it grows to `fullHeight` and lists them all.
@@ -130,7 +129,7 @@ Rectangle {
             IconButton {
                 icon: "settings"
                 help: "Настройки подключения"
-                onClicked: AppModel.tab = M.tabs.settings
+                onClicked: AppModel.tab = AppModel.Settings
             }
         }
 

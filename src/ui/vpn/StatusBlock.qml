@@ -3,7 +3,6 @@ import Tessaro
 import Tessaro as Theme // the palette (Pal)
 import Tessaro.Model
 import "vpn_logic.js" as Vpn
-import "model_values.js" as M
 
 // What is happening, in words, under the dial; in the error state also the ways out.
 Column {
@@ -75,7 +74,7 @@ Column {
             kind: "primary"
             small: true
             text: "Подробнее"
-            onClicked: Actions.setModal(M.modals.coresHelp)
+            onClicked: Actions.setModal(AppModel.CoresHelp)
         }
         PcButton {
             kind: "secondary"

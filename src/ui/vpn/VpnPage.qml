@@ -2,7 +2,6 @@ import QtQuick
 import Tessaro
 import Tessaro.Model
 import "vpn_logic.js" as Vpn
-import "model_values.js" as M
 
 // The first tab: the dial, the state in words, the routing mode, help without a subscription and the
 // servers sheet. No background of its own: the shell draws the waves behind it.
@@ -10,14 +9,14 @@ Item {
     id: page
 
     readonly property bool hasSub: !!AppModel.currentSub.key
-    readonly property string shown: Vpn.displayedState(M.stateName(AppModel.vpnState), hasSub)
+    readonly property string shown: Vpn.displayedState(Actions.vpnStateName, hasSub)
 
     Component.onCompleted: Actions.loadServers(false)
     onVisibleChanged: if (visible) Actions.loadServers(false)
 
     // The wheel and Escape act only while this page is what the user sees.
-    readonly property bool watching: visible && AppModel.tab === M.tabs.vpn
-                                     && AppModel.view === M.views.full && Actions.modalKind === M.modals.none && hasSub
+    readonly property bool watching: visible && AppModel.tab === AppModel.Vpn
+                                     && AppModel.view === AppModel.Full && Actions.modalKind < 0 && hasSub
 
     property real sheetChangedMs: -1e15
     property var gesture: Vpn.newGesture()
@@ -40,7 +39,7 @@ Item {
         icon: "plus"
         title: "Добавить"
         help: "Добавить подписку по ключу или ссылке"
-        onClicked: Actions.setModal(M.modals.addKey)
+        onClicked: Actions.setModal(AppModel.AddKey)
     }
 
     Column {
