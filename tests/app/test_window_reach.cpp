@@ -151,9 +151,37 @@ TEST(WindowReach, MenuListsTheCommandsAndTheyAct) {
               nullptr);
 }
 
+// What the missing cores, the firewall guard and mixed subscriptions add to the window is announced
+// by the names it shows.
+TEST(WindowReach, NewStatesAreAnnouncedByName) {
+    struct Case {
+        const char *scene;
+        QAccessible::Role role;
+        QString name;
+    };
+    const Case cases[] = {
+        {"nocores", QAccessible::Button, QStringLiteral("Подробнее")},
+        {"blocked", QAccessible::StaticText, QStringLiteral("Интернет заблокирован — VPN не работает")},
+        {"mixed", QAccessible::StaticText, QStringLiteral("1 сервер пропущен: hysteria2 не поддерживается")},
+    };
+    for (const Case &c : cases) {
+        WindowRun run(c.scene);
+        ASSERT_TRUE(run.started) << c.scene;
+        const QStringList names = namesOf(run.window(), c.role);
+        EXPECT_TRUE(names.contains(c.name)) << c.scene << ": " << names.join(" | ").toStdString();
+    }
+    WindowRun settings("blockedsettings");
+    ASSERT_TRUE(settings.started);
+    bool found = false;
+    for (auto *node : allNodes(settings.window()))
+        found =
+            found || node->text(QAccessible::Name).startsWith(QStringLiteral("Блокировать интернет без VPN"));
+    EXPECT_TRUE(found) << "the guard's setting";
+}
+
 TEST(WindowReach, TreeHoldsWhatIsDrawnWhereItIsDrawn) {
-    for (const char *scene :
-         {"vpn", "error", "nosub", "bothsubs", "telegram", "settings", "account", "mini"}) {
+    for (const char *scene : {"vpn", "error", "nosub", "bothsubs", "telegram", "settings", "account", "mini",
+                              "nocores", "blocked", "mixed"}) {
         WindowRun run(scene);
         ASSERT_TRUE(run.started) << scene;
         EXPECT_TRUE(qmlReports.isEmpty()) << scene << ": " << qmlReports.join('\n').toStdString();
