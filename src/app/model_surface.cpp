@@ -187,6 +187,10 @@ void ModelSurface::refreshApps() {
     model_.programs().refresh();
 }
 
+void ModelSurface::refreshCores() {
+    model_.refreshCores();
+}
+
 QStringList ModelSurface::wellKnownApps() const {
     return wellKnownPrograms();
 }

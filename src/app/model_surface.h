@@ -101,6 +101,8 @@ public:
     QStringList wellKnownApps() const;
     // Rescans the installed and running programs off the interface thread.
     Q_INVOKABLE void refreshApps();
+    // Asks the cores found for their versions again, off the interface thread.
+    Q_INVOKABLE void refreshCores();
     Q_INVOKABLE QCoro::QmlTask uninstall();
 
     // Shows the tab of that name; other names change nothing.

@@ -248,6 +248,9 @@ public:
     // The settings page's button: checks the website at once and installs a newer version, saying
     // when there is none or the check failed.
     QCoro::Task<> checkForUpdates();
+    // Looks for the cores off the interface thread and asks them for their versions (the settings
+    // page shows them; a demonstration keeps its sample).
+    void refreshCores();
     // Installs the offered update; absent on success (the application is then asked to quit), else
     // the message to show.
     QCoro::Task<std::optional<QString>> installUpdate();
@@ -404,8 +407,6 @@ private:
     }
     QCoro::Task<> sleep(std::chrono::milliseconds duration) { return held(clock_.sleep(duration)); }
     void setUpdateProgress(const QString &text);
-    // Looks for the cores off the interface thread and asks them for their versions.
-    void refreshCores();
     QTimer *repeat(std::chrono::milliseconds interval, std::function<void()> tick);
 
     // state

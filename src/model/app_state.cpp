@@ -244,7 +244,6 @@ void AppModel::bootstrap() {
         return;
     }
     if (tg_->config.enabled) tg_->spawn();
-    refreshCores();
     spawn(stopService());
     if (token_) spawn(loadMe(0));
     // The background checks stay silent when the website cannot be reached.
@@ -336,6 +335,7 @@ QString AppModel::coresHelp() {
 }
 
 void AppModel::refreshCores() {
+    if (isDemo_) return;
     spawn([](AppModel *self) -> QCoro::Task<> {
         QFuture<std::pair<QString, bool>> look = QtConcurrent::run([] {
             const Helper::CoreSources sources = Helper::findCoreSources();

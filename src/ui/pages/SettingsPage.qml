@@ -14,7 +14,10 @@ Item {
 
     // The names and icons of the excluded programs come from a scan of the installed ones, made when
     // the page is first shown (not while the application starts).
-    Component.onCompleted: Actions.refreshApps()
+    Component.onCompleted: {
+        Actions.refreshApps()
+        Actions.refreshCores()
+    }
 
     readonly property var excluded: AppModel.settings.excludedApps || []
     readonly property var sites: AppModel.settings.directSites || []
