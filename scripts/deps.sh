@@ -10,7 +10,7 @@ clang-format
 qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-tools-dev qt6-svg-dev qt6-shadertools-dev
 qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
 qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qtquick-templates
-qml6-module-qtquick-shapes qml6-module-qttest qml6-module-qtquick-dialogs qml6-module-qtqml
+qml6-module-qtquick-shapes qml6-module-qttest qml6-module-qtquick-dialogs
 libqt6svg6 qt6-qpa-plugins
 qcoro-qt6-dev qtkeychain-qt6-dev libqrencode-dev libicu-dev libarchive-dev
 nlohmann-json3-dev libcpp-httplib-dev
