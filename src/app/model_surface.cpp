@@ -51,9 +51,10 @@ ModelSurface::ModelSurface(QObject *model)
     , commands_(AppCommands::of(model_)) {
     QObject::connect(&model_, &AppModel::modalChanged, this, &ModelSurface::modalKindChanged);
     QObject::connect(&model_, &AppModel::vpnStateChanged, this, &ModelSurface::vpnStateNameChanged);
+    QObject::connect(&model_, &AppModel::vpnStateChanged, this, &ModelSurface::shownStateNameChanged);
+    QObject::connect(&model_, &AppModel::subsChanged, this, &ModelSurface::shownStateNameChanged);
     QObject::connect(&model_, &AppModel::tabChanged, this, &ModelSurface::tabNameChanged);
     QObject::connect(&commands_, &AppCommands::changed, this, &ModelSurface::commandsChanged);
-    QObject::connect(&model_, &AppModel::updateProgressChanged, this, &ModelSurface::updateProgressChanged);
     QObject::connect(&model_.programs(), &ProgramCatalog::changed, this, &ModelSurface::takePrograms);
     // The running list leaves out what is already excluded.
     QObject::connect(&model_, &AppModel::settingsChanged, this, &ModelSurface::takePrograms);
@@ -62,6 +63,10 @@ ModelSurface::ModelSurface(QObject *model)
 
 QString ModelSurface::vpnStateName() const {
     return enumName(model_.vpnState());
+}
+
+QString ModelSurface::shownStateName() const {
+    return enumName(model_.shownState());
 }
 
 QString ModelSurface::tabName() const {
@@ -161,10 +166,8 @@ QCoro::QmlTask ModelSurface::history() {
     }(model_.isDemo());
 }
 
-QCoro::QmlTask ModelSurface::webURL(const QString &next) {
-    if (model_.isDemo()) // demonstration scenes never reach the website
-        return []() -> QCoro::Task<QString> { co_return QString(); }();
-    return API::webURL(next);
+QCoro::QmlTask ModelSurface::buy(const QString &plan) {
+    return model_.buy(plan);
 }
 
 QCoro::QmlTask ModelSurface::addApps(const QStringList &names) {

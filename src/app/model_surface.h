@@ -21,14 +21,13 @@ class ModelSurface : public QObject {
     QML_SINGLETON
     // The open sheet as AppModel.Modal (-1 when none); its link is AppModel.modalUrl.
     Q_PROPERTY(int modalKind READ modalKind NOTIFY modalKindChanged)
-    // AppModel.vpnState and AppModel.tab by name ("off", "connecting"…; "vpn", "subs"…), as the views'
-    // logic and the page names spell them.
+    // AppModel.vpnState, AppModel.shownState and AppModel.tab by name ("off", "connecting"…; "vpn", "subs"…),
+    // as the views' logic and the page names spell them.
     Q_PROPERTY(QString vpnStateName READ vpnStateName NOTIFY vpnStateNameChanged)
+    Q_PROPERTY(QString shownStateName READ shownStateName NOTIFY shownStateNameChanged)
     Q_PROPERTY(QString tabName READ tabName NOTIFY tabNameChanged)
     // The application commands in menu order: {id, menu, title, shortcut, enabled, separatorBefore}.
     Q_PROPERTY(QVariantList commands READ commands NOTIFY commandsChanged)
-    // The last progress report of a running update installation ("" when none runs).
-    Q_PROPERTY(QString updateProgress READ updateProgress NOTIFY updateProgressChanged)
     Q_PROPERTY(QString siteHost READ siteHost CONSTANT)
     // The local Telegram proxy: its address, this installation's secret and the link carrying them.
     Q_PROPERTY(QString tgHost READ tgHost CONSTANT)
@@ -54,9 +53,9 @@ public:
 
     int modalKind() const;
     QString vpnStateName() const;
+    QString shownStateName() const;
     QString tabName() const;
     QVariantList commands() const;
-    QString updateProgress() const { return model_.updateProgress(); }
     QString siteHost() const;
     QString tgHost() const { return QString::fromLatin1(TgProxy::kHost); }
     int tgPort() const { return TgProxy::kPort; }
@@ -86,8 +85,8 @@ public:
     Q_INVOKABLE void guest();
     // The account's orders: {orders: [...], error: ""}; error holds the message when loading failed.
     Q_INVOKABLE QCoro::QmlTask history();
-    // A signed-in website address for `next`.
-    Q_INVOKABLE QCoro::QmlTask webURL(const QString &next);
+    // Opens a plan's purchase page (a guest is asked to sign in first).
+    Q_INVOKABLE QCoro::QmlTask buy(const QString &plan);
 
     // ---- split tunnelling and removal ----
     Q_INVOKABLE QCoro::QmlTask addApps(const QStringList &names);
@@ -129,9 +128,9 @@ public:
 signals:
     void modalKindChanged();
     void vpnStateNameChanged();
+    void shownStateNameChanged();
     void tabNameChanged();
     void commandsChanged();
-    void updateProgressChanged();
     void programsChanged();
 
 private:
@@ -157,6 +156,28 @@ struct AppModelForeign {
 public:
     static AppModel *create(QQmlEngine *, QJSEngine *);
     static inline AppModel *instance = nullptr;
+};
+
+// The area objects AppModel hands out, known to the views by type; only AppModel makes them.
+struct AccountFaceForeign {
+    Q_GADGET
+    QML_FOREIGN(tessaro::AccountFace)
+    QML_NAMED_ELEMENT(AccountFace)
+    QML_UNCREATABLE("AppModel.account")
+};
+
+struct UpdatesFaceForeign {
+    Q_GADGET
+    QML_FOREIGN(tessaro::UpdatesFace)
+    QML_NAMED_ELEMENT(UpdatesFace)
+    QML_UNCREATABLE("AppModel.updates")
+};
+
+struct SplitTunnelFaceForeign {
+    Q_GADGET
+    QML_FOREIGN(tessaro::SplitTunnelFace)
+    QML_NAMED_ELEMENT(SplitTunnelFace)
+    QML_UNCREATABLE("AppModel.splitTunnel")
 };
 
 } // namespace tessaro

@@ -216,6 +216,19 @@ QCoro::Task<bool> AppModel::refreshSubs() {
     co_return true;
 }
 
+QCoro::Task<> AppModel::buy(QString plan) {
+    if (!me_) {
+        setModal(ModalSheet{Modal::AskAccount, {}});
+        co_return;
+    }
+    if (isDemo_) { // demonstration scenes never reach the website
+        openLink(QString());
+        co_return;
+    }
+    openLink(co_await held(API::webURL(QStringLiteral("/plans/") + plan)));
+    watchPurchase();
+}
+
 void AppModel::watchPurchase() {
     purchaseUntil_ = clock_.now().addMSecs(std::chrono::milliseconds(kPurchaseWatch).count());
     if (purchaseTimer_) return;

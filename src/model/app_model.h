@@ -6,9 +6,12 @@
 // The implementation is split by area: app_state.cpp (fields, start-up, toasts, switches),
 // demo.cpp, connection.cpp, subscriptions.cpp, account.cpp and split_tunnel.cpp.
 
+#include "account_face.h"
 #include "clock.h"
 #include "local_sub.h"
 #include "program_catalog.h"
+#include "split_tunnel_face.h"
+#include "updates_face.h"
 
 #include "core/server_config.h"
 #include "core/settings.h"
@@ -113,7 +116,6 @@ public:
     // ---- observed fields ----
     Q_PROPERTY(Tab tab MEMBER tab_ NOTIFY tabChanged)
     Q_PROPERTY(bool onboarding MEMBER onboarding_ NOTIFY onboardingChanged)
-    Q_PROPERTY(QVariantMap me READ meMap NOTIFY meChanged)
     Q_PROPERTY(QVariantList realSubs READ realSubsList NOTIFY realSubsChanged)
     Q_PROPERTY(QVariantList localSubs READ localSubsList NOTIFY localSubsChanged)
     Q_PROPERTY(QString selectedKey READ selectedKeyText NOTIFY selectedKeyChanged)
@@ -132,7 +134,6 @@ public:
     Q_PROPERTY(double down READ down NOTIFY downChanged)
     Q_PROPERTY(double up READ up NOTIFY upChanged)
     Q_PROPERTY(double total READ total NOTIFY totalChanged)
-    Q_PROPERTY(QVariantMap settings READ settingsMap NOTIFY settingsChanged)
     Q_PROPERTY(bool lowPower READ lowPower WRITE setLowPower NOTIFY lowPowerChanged)
     Q_PROPERTY(ThemeChoice theme READ theme WRITE setTheme NOTIFY themeChanged)
     Q_PROPERTY(bool tgOn READ tgOn NOTIFY tgOnChanged)
@@ -143,21 +144,22 @@ public:
     Q_PROPERTY(QString modal READ modalIdentity NOTIFY modalChanged)
     Q_PROPERTY(QString modalUrl READ modalUrl NOTIFY modalChanged)
     Q_PROPERTY(QString toastText READ toastText NOTIFY toastTextChanged)
-    Q_PROPERTY(QVariantMap update READ updateMap NOTIFY updateChanged)
     Q_PROPERTY(int introStep MEMBER introStep_ NOTIFY introStepChanged)
     Q_PROPERTY(bool authRegister MEMBER authRegister_ NOTIFY authRegisterChanged)
     Q_PROPERTY(bool authFromHome MEMBER authFromHome_)
-    Q_PROPERTY(QVariantMap link READ linkMap NOTIFY linkChanged)
     Q_PROPERTY(bool linkRegister READ linkRegister NOTIFY linkRegisterChanged)
     Q_PROPERTY(bool linkGoogle READ linkGoogle NOTIFY linkGoogleChanged)
     // derived
     Q_PROPERTY(QVariantMap currentSub READ currentSubMap NOTIFY subsChanged)
+    Q_PROPERTY(QString currentSubKey READ currentSubKey NOTIFY subsChanged)
     Q_PROPERTY(QVariantList subs READ subsList NOTIFY subsChanged)
     Q_PROPERTY(bool canSwitchSub READ canSwitchSub NOTIFY subsChanged)
     Q_PROPERTY(QString chosenServer READ chosenServerName NOTIFY chosenServerChanged)
     Q_PROPERTY(bool isDemo READ isDemo CONSTANT)
-    // What a running update check or installation is doing ("" when none runs).
-    Q_PROPERTY(QString updateProgress READ updateProgress NOTIFY updateProgressChanged)
+    // The areas the views read as typed objects.
+    Q_PROPERTY(tessaro::AccountFace *account READ account CONSTANT)
+    Q_PROPERTY(tessaro::UpdatesFace *updates READ updates CONSTANT)
+    Q_PROPERTY(tessaro::SplitTunnelFace *splitTunnel READ splitTunnel CONSTANT)
     // The cores as the settings page shows them: versions found and which copies, and whether any
     // file is missing; the help on where to get them.
     Q_PROPERTY(QString cores READ cores NOTIFY coresChanged)
@@ -178,6 +180,8 @@ public:
     const QString &serversNote() const { return serversNote_; }
     const QString &serversFor() const { return serversFor_; }
     VpnState vpnState() const { return vpnState_; }
+    // The state the dial, the status line and the background show: off without a subscription.
+    VpnState shownState() const { return currentSub() ? vpnState_ : VpnState::Off; }
     QString vpnError() const { return vpnError_; }
     QString vpnErrorCode() const { return vpnErrorCode_; }
     bool helperCanFix() const;
@@ -291,6 +295,9 @@ public:
     QCoro::Task<> logout();
     QCoro::Task<bool> refreshSubs();
     Q_INVOKABLE void watchPurchase();
+    // Opens the purchase page of `plan` (its key) in the browser and watches for the subscription it
+    // brings; a guest is asked to sign in first.
+    QCoro::Task<> buy(QString plan);
     QCoro::Task<> syncSettings();
     QCoro::Task<> pushSettings();
     void applyRemote(QStringList sites, QStringList apps);
@@ -310,20 +317,20 @@ public:
     QCoro::Task<> uninstall();
 
     // ---- QML-facing forms of the structured fields ----
-    QVariantMap meMap() const;
     QVariantList realSubsList() const;
     QVariantList localSubsList() const;
     QString selectedKeyText() const { return selectedKey_.value_or(QString()); }
     QVariantList serversList() const;
     QVariantMap pingsMap() const;
-    QVariantMap settingsMap() const;
     QString modalIdentity() const { return modal_ ? modal_->identity() : QString(); }
     QString modalUrl() const { return modal_ ? modal_->url : QString(); }
-    QVariantMap updateMap() const;
-    QVariantMap linkMap() const;
     QVariantMap currentSubMap() const;
+    QString currentSubKey() const;
     QVariantList subsList() const;
     QString chosenServerName() const;
+    AccountFace *account() { return &account_; }
+    UpdatesFace *updates() { return &updates_; }
+    SplitTunnelFace *splitTunnel() { return &splitTunnel_; }
 
 signals:
     void tabChanged();
@@ -506,6 +513,9 @@ private:
     QDateTime purchaseUntil_;
     QPointer<QTimer> purchaseTimer_;
     QDateTime lastFocusCheck_;
+    AccountFace account_{*this};
+    UpdatesFace updates_{*this};
+    SplitTunnelFace splitTunnel_{*this};
 
     // ---- the window's additions ----
 public:

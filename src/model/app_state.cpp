@@ -421,10 +421,6 @@ QVariantMap subMap(const Sub &sub, const QList<LocalSub> &locals, qint64 nowMs) 
 
 } // namespace
 
-QVariantMap AppModel::meMap() const {
-    return me_ ? me_->toJson().toVariantMap() : QVariantMap();
-}
-
 QVariantList AppModel::realSubsList() const {
     QVariantList list;
     for (const auto &s : realSubs_)
@@ -456,25 +452,14 @@ QVariantMap AppModel::pingsMap() const {
     return map;
 }
 
-QVariantMap AppModel::settingsMap() const {
-    return QVariantMap{{"excludedApps", settings_.excludedApps},
-                       {"directSites", settings_.directSites},
-                       {"server", settings_.server.value_or(QString())}};
-}
-
-QVariantMap AppModel::updateMap() const {
-    if (!update_) return {};
-    return {{"version", update_->version}, {"url", update_->url}, {"sha256", update_->sha256}};
-}
-
-QVariantMap AppModel::linkMap() const {
-    if (!link_) return {};
-    return {{"code", link_->code}, {"url", link_->url}};
-}
-
 QVariantMap AppModel::currentSubMap() const {
     const auto sub = currentSub();
     return sub ? subMap(*sub, localSubs_, clock_.nowMs()) : QVariantMap();
+}
+
+QString AppModel::currentSubKey() const {
+    const auto sub = currentSub();
+    return sub ? sub->key : QString();
 }
 
 QVariantList AppModel::subsList() const {

@@ -158,10 +158,37 @@ TEST(State, DemoScenesAndDisplayedConnection) {
     EXPECT_EQ(model->vpnState(), AppModel::VpnState::Off);
     run(model->connect());
     EXPECT_EQ(model->vpnState(), AppModel::VpnState::On);
+    EXPECT_EQ(model->shownState(), AppModel::VpnState::On);
     // Lists change on screen only; nothing is stored.
     run(model->addSite(QStringLiteral("example.com")));
     EXPECT_EQ(model->settings().directSites, QStringList{"example.com"});
     EXPECT_TRUE(store.values.isEmpty());
+}
+
+// Without a subscription the window shows the VPN as off, whatever the tunnel's last state.
+TEST(State, ShownStateIsOffWithoutASubscription) {
+    MemoryStore store;
+    ModelRun model(store, std::nullopt, 100.0, {"tessaro", "--demo", "error"});
+    model->bootstrap();
+    EXPECT_EQ(model->shownState(), AppModel::VpnState::Error);
+    run(model->logout()); // the account's subscription goes with it; the error stays
+    EXPECT_EQ(model->vpnState(), AppModel::VpnState::Error);
+    EXPECT_EQ(model->shownState(), AppModel::VpnState::Off);
+}
+
+// Buying needs an account; a demonstration run says it stays offline instead of opening the site.
+TEST(State, BuyingAsksAGuestToSignIn) {
+    MemoryStore store;
+    ModelRun guest(store);
+    run(guest->buy(QStringLiteral("month")));
+    ASSERT_TRUE(guest->modal().has_value());
+    EXPECT_EQ(guest->modal()->kind, AppModel::Modal::AskAccount);
+
+    ModelRun demo(store, std::nullopt, 100.0, {"tessaro", "--demo", "subs"});
+    demo->bootstrap();
+    run(demo->buy(QStringLiteral("month")));
+    EXPECT_FALSE(demo->modal().has_value());
+    EXPECT_FALSE(demo->toastText().isEmpty());
 }
 
 // Every file below the user's folders, with its content.

@@ -121,7 +121,7 @@ TestCase {
 
     function modelState() {
         return JSON.stringify([AppModel.introStep, AppModel.authRegister, AppModel.authFromHome,
-                               AppModel.onboarding, AppModel.autostartOn, AppModel.me.login || "",
+                               AppModel.onboarding, AppModel.autostartOn, AppModel.account.login,
                                AppModel.tab]);
     }
 

@@ -29,8 +29,6 @@ TestCase {
             { tag: "error", state: "error", hasSub: true, text: "Ошибка" },
             { tag: "off with a subscription", state: "off", hasSub: true, text: "Выключено" },
             { tag: "off without one", state: "off", hasSub: false, text: "Нет подписки" },
-            // Without a subscription the tunnel's state is not what the window shows.
-            { tag: "on without a subscription", state: "on", hasSub: false, text: "Нет подписки" },
         ];
     }
     function test_mini_status(data) {

@@ -68,13 +68,6 @@ TestCase {
         compare(s.line, d.line)
     }
 
-    function test_displayed_state_without_subscription() {
-        for (const state of ["on", "connecting", "error", "off"]) {
-            compare(L.displayedState(state, false), "off", state)
-            compare(L.displayedState(state, true), state, state)
-        }
-    }
-
     function test_no_sub_data() {
         const now = 1000000
         const blocked = { blocked: true }

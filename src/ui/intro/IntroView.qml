@@ -11,7 +11,7 @@ Item {
     property string error: ""
     property bool busy: false
 
-    readonly property bool waiting: AppModel.link.code !== undefined
+    readonly property bool waiting: AppModel.account.linkCode !== ""
     // 0 greeting, 1 account question, 2 sign-in, 3 waiting for the browser.
     readonly property int screen: waiting ? 3 : AppModel.introStep === 1 ? 0 : AppModel.introStep === 2 ? 1 : 2
     readonly property string domain: Actions.siteHost
@@ -37,19 +37,21 @@ Item {
         dim: 1
     }
 
+    // One screen of the row; `shown` is the index of the screen on view.
     component Screen: Item {
         id: screenItem
         required property int index
-        readonly property bool current: root.screen === index
+        property int shown: 0
+        readonly property bool current: shown === index
         objectName: "screen" + index
-        width: root.width
-        height: root.height
+        width: parent ? parent.width : 0
+        height: parent ? parent.height : 0
         opacity: current ? 1 : 0
         visible: opacity > 0
         enabled: current
         // Screens further along wait on the right, earlier ones leave to the left.
         transform: Translate {
-            x: screenItem.current ? 0 : screenItem.index < root.screen ? -36 : 36
+            x: screenItem.current ? 0 : screenItem.index < screenItem.shown ? -36 : 36
             Behavior on x { NumberAnimation { duration: 320; easing.type: Easing.OutCubic } }
         }
         Behavior on opacity { NumberAnimation { duration: 260; easing.type: Easing.OutCubic } }
@@ -57,14 +59,17 @@ Item {
 
     Screen {
         index: 0
+        shown: root.screen
         IntroGreeting { anchors.fill: parent }
     }
     Screen {
         index: 1
+        shown: root.screen
         IntroAccount { anchors.fill: parent }
     }
     Screen {
         index: 2
+        shown: root.screen
         IntroSignIn {
             anchors.fill: parent
             domain: root.domain
@@ -75,6 +80,7 @@ Item {
     }
     Screen {
         index: 3
+        shown: root.screen
         IntroWaiting {
             anchors.fill: parent
             domain: root.domain

@@ -37,7 +37,7 @@ Item {
         T {
             objectName: "linkCode"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: AppModel.link.code || ""
+            text: AppModel.account.linkCode
             font.pixelSize: 42
             font.weight: Font.DemiBold
             font.letterSpacing: 8

@@ -8,7 +8,7 @@ import "pages_logic.js" as Pages
 Item {
     id: page
 
-    readonly property bool signedIn: !!AppModel.me.login
+    readonly property bool signedIn: AppModel.account.signedIn
 
     // Page-local: the loaded orders (null until loaded) and whether loading failed.
     property var orders: null
@@ -75,12 +75,12 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
                 T {
-                    text: AppModel.me.login || ""
+                    text: AppModel.account.login
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
                 }
                 T {
-                    text: Pages.accountLine(AppModel.me)
+                    text: Pages.accountLine(AppModel.account)
                     color: Theme.Pal.muted
                     font.pixelSize: 12
                 }

@@ -19,8 +19,8 @@ Item {
         Actions.refreshCores()
     }
 
-    readonly property var excluded: AppModel.settings.excludedApps || []
-    readonly property var sites: AppModel.settings.directSites || []
+    readonly property var excluded: AppModel.splitTunnel.excludedApps
+    readonly property var sites: AppModel.splitTunnel.directSites
 
     function submitSite() {
         const text = siteField.text
@@ -272,13 +272,13 @@ Item {
             FormRow {
                 divider: false
                 title: "Версия " + Qt.application.version
-                detail: AppModel.update.version ? "Доступна версия " + AppModel.update.version : ""
+                detail: AppModel.updates.available ? "Доступна версия " + AppModel.updates.version : ""
                 PcButton {
                     anchors.verticalCenter: parent.verticalCenter
                     kind: "secondary"
                     small: true
-                    enabled: AppModel.updateProgress === ""
-                    text: AppModel.updateProgress !== "" ? AppModel.updateProgress : "Проверить обновления"
+                    enabled: AppModel.updates.progress === ""
+                    text: AppModel.updates.progress !== "" ? AppModel.updates.progress : "Проверить обновления"
                     onClicked: Actions.checkForUpdates()
                 }
             }

@@ -10,8 +10,15 @@ FormRow {
     id: root
 
     property var sub: ({})
-    property int tick: 0 // advanced by the page to refresh the remaining time
-    readonly property bool current: sub.key === AppModel.currentSub.key
+    // Advances every minute while shown so the remaining time stays current.
+    property int tick: 0
+    Timer {
+        interval: 60 * 1000
+        repeat: true
+        running: root.visible
+        onTriggered: root.tick++
+    }
+    readonly property bool current: sub.key === AppModel.currentSubKey
     readonly property bool live: !sub.blocked && !Vpn.isExpired(sub, Date.now())
     readonly property var menuItems: Pages.subMenu(sub)
 

@@ -8,7 +8,7 @@ import "pages_logic.js" as Pages
 Item {
     id: page
 
-    readonly property bool signedIn: !!AppModel.me.login
+    readonly property bool signedIn: AppModel.account.signedIn
 
     // Advances every minute so remaining times stay current.
     property int tick: 0
@@ -17,17 +17,6 @@ Item {
         repeat: true
         running: page.visible
         onTriggered: page.tick++
-    }
-
-    function buy(plan) {
-        if (!signedIn) {
-            Actions.setModal(AppModel.AskAccount)
-            return
-        }
-        Actions.webURL("/plans/" + plan.key).then(function (url) {
-            Qt.openUrlExternally(url)
-            AppModel.watchPurchase()
-        })
     }
 
     FormHead {
@@ -57,7 +46,6 @@ Item {
                     required property int index
                     sub: modelData
                     divider: index > 0
-                    tick: page.tick
                 }
             }
         }
@@ -79,7 +67,7 @@ Item {
             title: (page.tick, Pages.plansHeading(AppModel.subs, Date.now()))
             footer: page.signedIn
                     ? "Оплата откроется в браузере — СБП или картой. Подписка привяжется к аккаунту "
-                      + AppModel.me.login + "."
+                      + AppModel.account.login + "."
                     : "Чтобы купить подписку, нужен аккаунт — его можно создать без почты."
             Repeater {
                 model: Pages.plans
@@ -109,7 +97,7 @@ Item {
                         kind: planRow.modelData.hit ? "primary" : "subtle"
                         small: true
                         text: "Купить"
-                        onClicked: page.buy(planRow.modelData)
+                        onClicked: Actions.buy(planRow.modelData.key)
                     }
                 }
             }

@@ -2,15 +2,14 @@ import QtQuick
 import Tessaro
 import Tessaro.Model
 import "shell_logic.js" as Logic
-import "../vpn/vpn_logic.js" as Vpn
 
 // Mini mode: the small dial, the status line, the clock while connected and the chosen server's
 // flag, over the animated background. Dragging the background moves the window.
 Item {
     id: root
 
-    readonly property bool hasSub: !!AppModel.currentSub.key
-    readonly property string shown: Vpn.displayedState(Actions.vpnStateName, hasSub)
+    readonly property bool hasSub: AppModel.currentSubKey !== ""
+    readonly property string shown: Actions.shownStateName
     readonly property var server: {
         const list = AppModel.servers;
         for (let i = 0; i < list.length; ++i)
@@ -64,7 +63,7 @@ Item {
         }
         T {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: Logic.miniStatus(Actions.vpnStateName, root.hasSub)
+            text: Logic.miniStatus(root.shown, root.hasSub)
             font.pixelSize: 14
             font.weight: Font.Medium
         }

@@ -2,7 +2,6 @@ import QtQuick
 import Tessaro
 import Tessaro.Model
 import "shell_logic.js" as Logic
-import "../vpn/vpn_logic.js" as Vpn
 
 // Full mode: the sidebar and the page of the current tab over the animated background, with the
 // update bar while an update is offered.
@@ -10,7 +9,7 @@ Item {
     id: root
 
     readonly property string tabName: Actions.tabName
-    readonly property bool hasSub: !!AppModel.currentSub.key
+    readonly property bool hasSub: AppModel.currentSubKey !== ""
     // The room the update bar takes at the bottom of the page area; pages end above it and toasts
     // rise above it.
     readonly property real bottomInset: updateBar.visible ? updateBar.height + updateBar.anchors.bottomMargin : 0
@@ -32,7 +31,7 @@ Item {
 
         Waves {
             anchors.fill: parent
-            vpnState: Vpn.displayedState(Actions.vpnStateName, root.hasSub)
+            vpnState: Actions.shownStateName
             dim: root.tabName === "vpn" ? 1 : 0.35
         }
 
@@ -46,7 +45,7 @@ Item {
                 NamedView {
                     required property string modelData
                     anchors.fill: parent
-                    readonly property bool current: root.tabName === modelData
+                    readonly property bool current: Actions.tabName === modelData
                     property bool wanted: false
                     onCurrentChanged: if (current) wanted = true
                     Component.onCompleted: wanted = current
@@ -62,7 +61,7 @@ Item {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.margins: 10
-            visible: AppModel.update.version !== undefined
+            visible: AppModel.updates.available
         }
     }
 

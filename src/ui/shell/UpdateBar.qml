@@ -23,11 +23,11 @@ Rectangle {
     onVisibleChanged: if (!visible) { status = ""; installing = false; }
 
     Connections {
-        target: Actions
+        target: AppModel.updates
         enabled: root.installing
-        function onUpdateProgressChanged() {
-            if (Actions.updateProgress !== "")
-                root.status = Actions.updateProgress;
+        function onChanged() {
+            if (AppModel.updates.progress !== "")
+                root.status = AppModel.updates.progress;
         }
     }
 
@@ -46,7 +46,7 @@ Rectangle {
         anchors.right: buttons.left
         anchors.rightMargin: 10
         anchors.verticalCenter: parent.verticalCenter
-        text: Logic.updateStatus(root.status, AppModel.update.version || "")
+        text: Logic.updateStatus(root.status, AppModel.updates.version)
         font.pixelSize: 13
         elide: Text.ElideRight
     }

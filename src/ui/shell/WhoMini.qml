@@ -9,7 +9,7 @@ PressScale {
     property int taps: 0
     readonly property bool current: AppModel.tab === AppModel.Account
 
-    text: AppModel.me.login ? AppModel.me.login : "Войти"
+    text: AppModel.account.login ? AppModel.account.login : "Войти"
     implicitHeight: 38
     pressedScale: 0.98
     onClicked: {

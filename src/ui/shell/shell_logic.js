@@ -1,5 +1,4 @@
 .pragma library
-.import "../vpn/vpn_logic.js" as Vpn
 // The shell's texts and tables that can be wrong, as pure functions.
 
 // The sidebar's navigation, in order; the account tab is reached through the account entry.
@@ -22,9 +21,9 @@ var views = {
     modals: "modals/ModalsModifier.qml",
 };
 
-// The mini view's status line.
+// The mini view's status line; `state` is the shown state (off without a subscription).
 function miniStatus(state, hasSub) {
-    switch (Vpn.displayedState(state, hasSub)) {
+    switch (state) {
     case "connecting": return "Подключаемся…";
     case "on": return "Подключено";
     case "error": return "Ошибка";

@@ -2,7 +2,6 @@ import QtQuick
 import Tessaro
 import Tessaro as Theme // the palette (Pal)
 import Tessaro.Model
-import "vpn_logic.js" as Vpn
 
 // The power dial of the VPN page and, small, of the mini view: the load ring around the power
 // button. By default it shows the model's displayed state and toggles the VPN.
@@ -10,8 +9,8 @@ Item {
     id: root
 
     property bool small: false
-    property bool usable: !!AppModel.currentSub.key
-    property string dialState: Vpn.displayedState(Actions.vpnStateName, usable)
+    property bool usable: AppModel.currentSubKey !== ""
+    property string dialState: Actions.shownStateName
     property bool reduce: Theme.Pal.reduceMotion
     // What a click runs.
     function action() { Actions.toggle(); }

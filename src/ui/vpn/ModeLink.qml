@@ -8,7 +8,7 @@ import "vpn_logic.js" as Vpn
 Item {
     id: root
 
-    readonly property int excluded: (AppModel.settings.excludedApps || []).length
+    readonly property int excluded: AppModel.splitTunnel.excludedApps.length
     readonly property string label: Vpn.modeText(excluded, Fmt.plural(excluded, "программа", "программы", "программ"))
 
     implicitWidth: row.implicitWidth + 16

@@ -9,7 +9,7 @@ Column {
     id: root
 
     readonly property var offer: Vpn.noSub(AppModel.realSubs, Date.now())
-    readonly property bool signedIn: !!AppModel.me.login
+    readonly property bool signedIn: AppModel.account.signedIn
 
     width: 320
     spacing: 10

@@ -22,7 +22,7 @@ Column {
         onTriggered: root.tick++
     }
 
-    readonly property var status: Vpn.status(dialState, hasSub, !!AppModel.me.login, AppModel.vpnError,
+    readonly property var status: Vpn.status(dialState, hasSub, AppModel.account.signedIn, AppModel.vpnError,
                                              dialState === "on" ? (tick, Fmt.clockText(AppModel.connectedAt)) : "",
                                              AppModel.internetBlocked)
 

@@ -8,8 +8,8 @@ import "vpn_logic.js" as Vpn
 Item {
     id: page
 
-    readonly property bool hasSub: !!AppModel.currentSub.key
-    readonly property string shown: Vpn.displayedState(Actions.vpnStateName, hasSub)
+    readonly property bool hasSub: AppModel.currentSubKey !== ""
+    readonly property string shown: Actions.shownStateName
 
     Component.onCompleted: Actions.loadServers(false)
     onVisibleChanged: if (visible) Actions.loadServers(false)

@@ -2,11 +2,6 @@
 // Decisions of the VPN page that can go wrong, kept apart from the views so they can be tested:
 // texts per state, the no-subscription offer, subscription lines and the wheel rule.
 
-// The state the dial, the status block and the background show: off without a subscription.
-function displayedState(vpnState, hasSub) {
-    return hasSub ? vpnState : "off";
-}
-
 // The mode link's text; `word` is the plural form of "программа" for the count.
 function modeText(excluded, word) {
     if (excluded < 1)
