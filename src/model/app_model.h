@@ -234,7 +234,9 @@ public:
     void setSettings(Settings settings);
     void setModal(std::optional<ModalSheet> modal);
     void setIntroStep(int step);
-    void setAuthFromHome(bool on) { authFromHome_ = on; }
+    // Goes to the sign-in step of onboarding, to register or to sign in. `fromWindow`: asked from the
+    // window (the account page, a dialog), which onboarding then returns to.
+    Q_INVOKABLE void openSignIn(bool registering, bool fromWindow);
 
     // ---- state and start-up ----
     Q_INVOKABLE void bootstrap();

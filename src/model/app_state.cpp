@@ -168,6 +168,12 @@ void AppModel::setOnboarding(bool on) {
 void AppModel::setIntroStep(int step) {
     assign(introStep_, step, &AppModel::introStepChanged);
 }
+void AppModel::openSignIn(bool registering, bool fromWindow) {
+    assign(authRegister_, registering, &AppModel::authRegisterChanged);
+    authFromHome_ = fromWindow;
+    setIntroStep(3);
+    if (fromWindow) setOnboarding(true);
+}
 void AppModel::setMe(std::optional<Me> me) {
     assign(me_, std::move(me), &AppModel::meChanged);
 }

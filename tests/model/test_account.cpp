@@ -96,8 +96,9 @@ TEST_F(Account, BackLeavesTheWaitingScreen) {
     EXPECT_EQ(model->introStep(), 2);
     QTest::qWait(2500); // past the first poll
     EXPECT_TRUE(site.requestsTo("/api/app/link/poll").empty());
-    model->setAuthFromHome(true);
-    model->setOnboarding(true);
+    model->openSignIn(false, true); // from the window: back returns there
+    EXPECT_TRUE(model->onboarding());
+    EXPECT_EQ(model->introStep(), 3);
     model->authBack();
     EXPECT_FALSE(model->onboarding());
 }

@@ -6,12 +6,6 @@ import Tessaro.Model
 Item {
     id: root
 
-    function choose(registering) {
-        AppModel.authRegister = registering;
-        AppModel.authFromHome = false;
-        AppModel.introStep = 3;
-    }
-
     IntroBack {
         objectName: "backButton"
         onClicked: AppModel.introStep = 1
@@ -51,7 +45,7 @@ Item {
                 icon: "userPlus"
                 text: "Нет, я здесь впервые"
                 line: "Регистрация на сайте займёт полминуты — хватит логина и пароля"
-                onClicked: root.choose(true)
+                onClicked: AppModel.openSignIn(true, false)
             }
             IntroChoiceCard {
                 objectName: "existingCard"
@@ -59,7 +53,7 @@ Item {
                 icon: "user"
                 text: "Да, войти в аккаунт"
                 line: "Подписка появится в приложении сама"
-                onClicked: root.choose(false)
+                onClicked: AppModel.openSignIn(false, false)
             }
         }
         Item { width: 1; height: 26 }

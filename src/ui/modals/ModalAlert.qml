@@ -33,8 +33,8 @@ ModalPanel {
             title: "Сначала создайте аккаунт",
             message: "Подписка привязывается к аккаунту — так вы не потеряете её при переустановке и сможете пользоваться ею на других устройствах. Это займёт полминуты, почта не нужна.",
             buttons: [
-                { text: "Создать аккаунт", kind: "primary", run: () => root.signIn(true) },
-                { text: "У меня есть аккаунт", kind: "secondary", run: () => root.signIn(false) },
+                { text: "Создать аккаунт", kind: "primary", run: () => AppModel.openSignIn(true, true) },
+                { text: "У меня есть аккаунт", kind: "secondary", run: () => AppModel.openSignIn(false, true) },
                 { text: "Отмена", kind: "secondary" }
             ]
         },
@@ -47,14 +47,6 @@ ModalPanel {
             ]
         }
     })[kind] || ({ title: "", message: "", buttons: [] })
-
-    // Straight to the sign-in screen of onboarding, remembering it was opened from the window.
-    function signIn(registering) {
-        AppModel.authRegister = registering;
-        AppModel.authFromHome = true;
-        AppModel.introStep = 3;
-        AppModel.onboarding = true;
-    }
 
     panelWidth: 300
     padding: 20

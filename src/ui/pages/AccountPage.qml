@@ -34,13 +34,6 @@ Item {
     onVisibleChanged: if (visible) loadHistory()
     onSignedInChanged: if (visible) loadHistory()
 
-    function reopenOnboarding(registering) {
-        AppModel.authRegister = registering
-        AppModel.authFromHome = true
-        AppModel.introStep = 3
-        AppModel.onboarding = true
-    }
-
     FormHead {
         id: head
         anchors.left: parent.left
@@ -224,13 +217,13 @@ Item {
             kind: "primary"
             big: true
             text: "Создать аккаунт"
-            onClicked: page.reopenOnboarding(true)
+            onClicked: AppModel.openSignIn(true, true)
         }
         PcButton {
             width: parent.width
             kind: "secondary"
             text: "Войти"
-            onClicked: page.reopenOnboarding(false)
+            onClicked: AppModel.openSignIn(false, true)
         }
     }
 }
