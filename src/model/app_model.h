@@ -8,8 +8,10 @@
 
 #include "account_face.h"
 #include "clock.h"
+#include "connection_face.h"
 #include "local_sub.h"
 #include "program_catalog.h"
+#include "server_list_model.h"
 #include "split_tunnel_face.h"
 #include "updates_face.h"
 
@@ -330,6 +332,8 @@ public:
     QString currentSubKey() const;
     QVariantList subsList() const;
     QString chosenServerName() const;
+    ConnectionFace *connection() { return &connection_; }
+    ServerListModel *serverList() { return &serverList_; }
     AccountFace *account() { return &account_; }
     UpdatesFace *updates() { return &updates_; }
     SplitTunnelFace *splitTunnel() { return &splitTunnel_; }
@@ -515,6 +519,8 @@ private:
     QDateTime purchaseUntil_;
     QPointer<QTimer> purchaseTimer_;
     QDateTime lastFocusCheck_;
+    ConnectionFace connection_{*this};
+    ServerListModel serverList_{*this};
     AccountFace account_{*this};
     UpdatesFace updates_{*this};
     SplitTunnelFace splitTunnel_{*this};

@@ -191,6 +191,37 @@ TEST(State, BuyingAsksAGuestToSignIn) {
     EXPECT_FALSE(demo->toastText().isEmpty());
 }
 
+// The views' server list: a row per server with its latency and the chosen mark, following the model.
+TEST(Servers, ListModelFollowsTheModel) {
+    MemoryStore store;
+    ModelRun model(store, std::nullopt, 100.0, {"tessaro", "--demo", "vpn"});
+    model->bootstrap();
+    ServerListModel &list = *model->serverList();
+    ASSERT_EQ(list.rowCount(), model->servers().size());
+    ASSERT_GE(list.rowCount(), 2);
+    const auto at = [&](int row, ServerListModel::Role role) { return list.data(list.index(row), role); };
+    QStringList chosen;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        const ServerConfig &server = *model->servers()[row];
+        EXPECT_EQ(at(row, ServerListModel::NameRole).toString(), server.name);
+        EXPECT_EQ(at(row, ServerListModel::CountryRole).toString(), server.country.value_or(QString()));
+        EXPECT_EQ(at(row, ServerListModel::PingRole), QVariant(model->pings().value(server.name)));
+        if (at(row, ServerListModel::ChosenRole).toBool()) chosen << server.name;
+    }
+    EXPECT_EQ(chosen, QStringList{model->chosenServerName()});
+    EXPECT_EQ(list.chosenName(), model->chosenServerName());
+
+    QSignalSpy rows(&list, &QAbstractItemModel::dataChanged);
+    const QString other = model->servers()[1]->name;
+    run(model->chooseServer(other));
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_EQ(rows.last().at(2).value<QList<int>>(), QList<int>{ServerListModel::ChosenRole});
+    EXPECT_TRUE(at(1, ServerListModel::ChosenRole).toBool());
+    EXPECT_FALSE(at(0, ServerListModel::ChosenRole).toBool());
+    EXPECT_EQ(list.chosenName(), other);
+    EXPECT_EQ(list.chosenCountry(), model->servers()[1]->country.value_or(QString()));
+}
+
 // Every file below the user's folders, with its content.
 QMap<QString, QByteArray> userFiles() {
     QMap<QString, QByteArray> files;
