@@ -186,6 +186,13 @@ TestCase {
         verify(add.enabled);
         sheet.toggle("telegram-desktop");
         verify(!add.enabled);
+        // A click on a row picks it and marks it, a second one drops it.
+        const row = child("appList").itemAtIndex(0);
+        mouseClick(row);
+        verify(row.picked);
+        compare(Object.keys(sheet.picked), ["telegram-desktop"]);
+        mouseClick(row);
+        verify(!row.picked && !add.enabled);
     }
 
     function test_bold_lead_ins_are_escaped_rich_text_data() {

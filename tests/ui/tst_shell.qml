@@ -16,6 +16,7 @@ TestCase {
     Component { id: wavesComponent; Waves { width: 200; height: 100 } }
     Component { id: toastComponent; Toast {} }
     Component { id: menuComponent; AppMenuButton {} }
+    Component { id: windowButtonsComponent; WindowButtons { x: 20; y: 20 } }
 
     function cleanup() {
         AppModel.lowPower = false;
@@ -109,6 +110,34 @@ TestCase {
     }
 
     // Waves are stronger while the tunnel is on, in both themes; the other states look alike.
+    // The symbols show on all three window buttons while the pointer is over any of them.
+    function test_window_button_symbols_follow_the_pointer() {
+        const buttons = createTemporaryObject(windowButtonsComponent, testCase);
+        const symbols = [];
+        const collect = item => {
+            for (let i = 0; i < item.children.length; ++i) {
+                const child = item.children[i];
+                if (["close", "minus", "zoom"].includes(child.name))
+                    symbols.push(child);
+                collect(child);
+            }
+        };
+        collect(buttons);
+        compare(symbols.length, 3);
+        const shown = testCase.visible;
+        testCase.visible = true; // only a visible item is hovered
+        try {
+            mouseMove(testCase, 300, 200);
+            verify(symbols.every(s => !s.visible));
+            mouseMove(buttons, 16, buttons.height / 2); // between the first two buttons
+            tryVerify(() => symbols.every(s => s.visible), 1000);
+            mouseMove(testCase, 300, 200);
+            tryVerify(() => symbols.every(s => !s.visible), 1000);
+        } finally {
+            testCase.visible = shown;
+        }
+    }
+
     function test_waves_strength_per_state() {
         const waves = createTemporaryObject(wavesComponent, testCase);
         for (const dark of [true, false]) {

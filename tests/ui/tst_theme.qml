@@ -35,6 +35,25 @@ TestCase {
         id: icoComponent
         AppIco {}
     }
+    Component {
+        id: segmentedComponent
+        GlassSegmented {
+            width: 204
+            options: [{ value: "a", title: "Первый" }, { value: "b", title: "Второй" }]
+            value: "a"
+        }
+    }
+    Component {
+        id: tabularComponent
+        TabularText {}
+    }
+    Component {
+        id: spinnerComponent
+        LowPowerSpinner { width: 40; height: 40 }
+    }
+    SignalSpy {
+        id: spy
+    }
 
     function cleanup() {
         AppModel.theme = AppModel.Dark;
@@ -79,6 +98,61 @@ TestCase {
     function test_change_effect_by_name(data) {
         const icon = createTemporaryObject(animComponent, testCase);
         compare(icon.effectFor(data.name), data.effect);
+    }
+
+    // The effect moves the icon's picture and brings it back to rest.
+    function test_change_effect_moves_the_icon_data() {
+        return [
+            { tag: "shake", name: "close", property: "x", rest: 0 },
+            { tag: "jump", name: "power", property: "y", rest: 0 },
+            { tag: "spin", name: "refresh", property: "rotation", rest: 360 },
+        ];
+    }
+    function test_change_effect_moves_the_icon(data) {
+        const icon = createTemporaryObject(animComponent, testCase, { name: data.name, effect: true });
+        const body = icon.children[0];
+        icon.trigger++;
+        tryVerify(() => body[data.property] !== 0 && body[data.property] !== data.rest, 1000);
+        tryCompare(body, data.property, data.rest, 2000);
+    }
+
+    // The segments sit in the picker's row at its segment width, the chosen one marked; a click
+    // reports the segment's value.
+    function test_segmented_picker() {
+        const picker = createTemporaryObject(segmentedComponent, testCase);
+        const segments = Array.from(picker.children[1].children).filter(c => c.Accessible.role === Accessible.PageTab);
+        compare(segments.length, 2);
+        for (const segment of segments) {
+            compare(segment.width, 100);
+            compare(segment.height, picker.height - 4);
+        }
+        verify(segments[0].Accessible.selected && !segments[1].Accessible.selected);
+        spy.target = picker;
+        spy.signalName = "picked";
+        spy.clear();
+        mouseClick(segments[1]);
+        compare(spy.count, 1);
+        compare(spy.signalArguments[0][0], "b");
+        picker.value = "b";
+        verify(!segments[0].Accessible.selected && segments[1].Accessible.selected);
+    }
+
+    // Every digit takes the same width, and the characters follow the text's colour.
+    function test_tabular_digits() {
+        const ones = createTemporaryObject(tabularComponent, testCase, { text: "11:11" });
+        const eights = createTemporaryObject(tabularComponent, testCase, { text: "88:88" });
+        verify(ones.digitWidth > 0);
+        compare(ones.implicitWidth, eights.implicitWidth);
+        compare(ones.children[0].width, ones.digitWidth);
+        ones.color = "#ff0000";
+        compare(ones.children[0].color, "#ff0000");
+    }
+
+    // The low-power spinner's arc keeps growing and shrinking.
+    function test_low_power_spinner_breathes() {
+        const spinner = createTemporaryObject(spinnerComponent, testCase);
+        tryVerify(() => spinner.grow > 0.5, 2000);
+        tryVerify(() => spinner.grow < 0.2, 2000);
     }
 
     // Icons and flags are pictures of their own, so every renderer draws them: an icon in its colour

@@ -21,14 +21,16 @@ Item {
         id: arc
         property real from
         property real sweep
-        strokeWidth: root.stroke
+        // The ring's centre (on both axes) and radius, given by the mark.
+        property real centre
+        property real radius
         fillColor: "transparent"
         capStyle: ShapePath.FlatCap
         PathAngleArc {
-            centerX: root.size / 2
-            centerY: root.size / 2
-            radiusX: root.r
-            radiusY: root.r
+            centerX: arc.centre
+            centerY: arc.centre
+            radiusX: arc.radius
+            radiusY: arc.radius
             startAngle: arc.from
             sweepAngle: arc.sweep
         }
@@ -41,10 +43,10 @@ Item {
         layer.samples: 4
 
         // Angles run clockwise from three o'clock; the opening sits at the upper right.
-        Arc { strokeColor: "#4285F4"; from: -root.barAngle; sweep: 45 + root.barAngle }
-        Arc { strokeColor: "#34A853"; from: 45; sweep: 90 }
-        Arc { strokeColor: "#FBBC05"; from: 135; sweep: 80 }
-        Arc { strokeColor: "#EA4335"; from: 215; sweep: 100 }
+        Arc { strokeColor: "#4285F4"; from: -root.barAngle; sweep: 45 + root.barAngle; strokeWidth: root.stroke; centre: root.size / 2; radius: root.r }
+        Arc { strokeColor: "#34A853"; from: 45; sweep: 90; strokeWidth: root.stroke; centre: root.size / 2; radius: root.r }
+        Arc { strokeColor: "#FBBC05"; from: 135; sweep: 80; strokeWidth: root.stroke; centre: root.size / 2; radius: root.r }
+        Arc { strokeColor: "#EA4335"; from: 215; sweep: 100; strokeWidth: root.stroke; centre: root.size / 2; radius: root.r }
         // The bar from the centre to the right edge.
         ShapePath {
             strokeWidth: 0

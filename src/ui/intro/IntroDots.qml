@@ -17,7 +17,8 @@ Row {
         model: root.count
         Rectangle {
             required property int index
-            readonly property bool active: index + 1 === root.current
+            readonly property IntroDots dots: parent as IntroDots // repeated into the row itself
+            readonly property bool active: index + 1 === dots.current
             width: active ? 18 : 6
             height: 6
             radius: 3

@@ -79,16 +79,17 @@ FocusScope {
         id: sheetComponent
         ModalPanel {
             id: panel
+            readonly property ModalsModifier modals: parent.parent as ModalsModifier // loaded into `dialog`
             // The dialog this panel was opened for, so a late answer cannot close a newer one.
             property string identity
-            Component.onCompleted: identity = root.modal
-            maxHeight: root.height - 48
-            panelWidth: root.kind === "uninstall" ? 380 : root.kind === "qr" ? 380 : root.kind === "tgHow" ? 520 : 460
+            Component.onCompleted: identity = modals.modal
+            maxHeight: modals.height - 48
+            panelWidth: modals.kind === "uninstall" ? 380 : modals.kind === "qr" ? 380 : modals.kind === "tgHow" ? 520 : 460
             content: SheetContent {
-                kind: root.kind
+                kind: panel.modals.kind
                 url: AppModel.modalUrl
                 maxHeight: panel.maxHeight - 48
-                onDone: root.close(panel.identity)
+                onDone: panel.modals.close(panel.identity)
             }
         }
     }
@@ -97,10 +98,11 @@ FocusScope {
         id: alertComponent
         ModalAlert {
             id: alert
+            readonly property ModalsModifier modals: parent.parent as ModalsModifier // loaded into `dialog`
             property string identity
-            Component.onCompleted: identity = root.modal
-            kind: root.kind
-            onDone: root.close(alert.identity)
+            Component.onCompleted: identity = modals.modal
+            kind: modals.kind
+            onDone: alert.modals.close(alert.identity)
         }
     }
 
@@ -109,9 +111,11 @@ FocusScope {
         anchors.centerIn: parent
         active: root.adminPrompt !== ""
         sourceComponent: ModalPanel {
+            id: prompt
+            readonly property ModalsModifier modals: parent.parent as ModalsModifier // loaded beside `dialog`
             objectName: "adminPrompt"
             panelWidth: 360
-            content: AdminPromptSheet { text: root.adminPrompt }
+            content: AdminPromptSheet { text: prompt.modals.adminPrompt }
         }
     }
 }

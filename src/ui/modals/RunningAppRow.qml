@@ -51,7 +51,8 @@ PressScale {
                     id: icon
                     anchors.fill: parent
                     source: row.app.icon || ""
-                    sourceSize: Qt.size(52, 52)
+                    sourceSize.width: 52
+                    sourceSize.height: 52
                     visible: status === Image.Ready
                     smooth: true
                     mipmap: true

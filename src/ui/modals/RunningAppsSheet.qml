@@ -83,13 +83,15 @@ FocusScope {
             border.width: 1
             border.color: Pal.line
 
-            ListView {
+            PickList {
                 id: list
                 objectName: "appList"
                 anchors.fill: parent
                 anchors.margins: 4
                 clip: true
                 model: root.shown
+                picked: root.picked
+                onToggled: executable => root.toggle(executable)
                 boundsBehavior: Flickable.StopAtBounds
                 B.ScrollBar.vertical: B.ScrollBar {
                     id: listBar
@@ -98,10 +100,11 @@ FocusScope {
 
                 delegate: RunningAppRow {
                     required property var modelData
+                    readonly property PickList pickList: ListView.view as PickList
                     width: ListView.view.width
                     app: modelData
-                    picked: root.picked[modelData.executable] === true
-                    onClicked: root.toggle(modelData.executable)
+                    picked: pickList.picked[modelData.executable] === true
+                    onClicked: pickList.toggled(modelData.executable)
                 }
             }
 

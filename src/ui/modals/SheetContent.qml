@@ -19,28 +19,59 @@ Loader {
                    : kind === "uninstall" ? uninstall
                    : kind === "coresHelp" ? coresHelp : null
 
+    // Each sheet is loaded into this loader, its `host`.
     Component {
         id: addKey
-        AddKeySheet { width: root.width; focus: true; onDone: root.done() }
+        AddKeySheet {
+            readonly property SheetContent host: parent as SheetContent
+            width: host.width
+            focus: true
+            onDone: host.done()
+        }
     }
     Component {
         id: qr
-        QRSheet { width: root.width; url: root.url; onDone: root.done() }
+        QRSheet {
+            readonly property SheetContent host: parent as SheetContent
+            width: host.width
+            url: host.url
+            onDone: host.done()
+        }
     }
     Component {
         id: tgHow
-        TgHowSheet { width: root.width; maxHeight: root.maxHeight; onDone: root.done() }
+        TgHowSheet {
+            readonly property SheetContent host: parent as SheetContent
+            width: host.width
+            maxHeight: host.maxHeight
+            onDone: host.done()
+        }
     }
     Component {
         id: runningApps
-        RunningAppsSheet { width: root.width; maxHeight: root.maxHeight; focus: true; onDone: root.done() }
+        RunningAppsSheet {
+            readonly property SheetContent host: parent as SheetContent
+            width: host.width
+            maxHeight: host.maxHeight
+            focus: true
+            onDone: host.done()
+        }
     }
     Component {
         id: coresHelp
-        CoresHelpSheet { width: root.width; maxHeight: root.maxHeight; onDone: root.done() }
+        CoresHelpSheet {
+            readonly property SheetContent host: parent as SheetContent
+            width: host.width
+            maxHeight: host.maxHeight
+            onDone: host.done()
+        }
     }
     Component {
         id: uninstall
-        UninstallSheet { width: root.width; onDone: root.done() }
+        UninstallSheet {
+            readonly property SheetContent host: parent as SheetContent
+            width: host.width
+            onDone: host.done()
+        }
     }
 }

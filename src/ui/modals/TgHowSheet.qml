@@ -81,7 +81,7 @@ Item {
                     id: stepRow
                     required property int index
                     required property string modelData
-                    width: body.width
+                    width: parent.width // the repeater's items sit in `body`
                     spacing: 10
                     Rectangle {
                         width: 22
@@ -98,7 +98,7 @@ Item {
                         }
                     }
                     Para {
-                        width: body.width - 32
+                        width: stepRow.width - 32
                         source: stepRow.modelData
                     }
                 }

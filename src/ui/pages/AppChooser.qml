@@ -49,7 +49,10 @@ Popup {
         border.color: Theme.Pal.edge
     }
 
-    contentItem: Item {
+    // Laid into the popup's own content item rather than replacing it: a replacement is built lazily
+    // (a deferred property), which the ids inside would defeat.
+    Item {
+        anchors.fill: parent
         T {
             id: heading
             x: 16
@@ -71,7 +74,7 @@ Popup {
             onTextChanged: root.filter = text
             background: Rectangle { radius: 8; color: Theme.Pal.fill; border.color: Theme.Pal.line }
         }
-        ListView {
+        PickList {
             id: list
             anchors.top: search.bottom
             anchors.topMargin: 8
@@ -80,6 +83,8 @@ Popup {
             width: parent.width
             clip: true
             model: root.shown
+            picked: root.picked
+            onToggled: executable => root.toggle(executable)
             ScrollBar.vertical: ScrollBar {
                 id: listBar
                 Accessible.ignored: A11y.hidden(listBar)
@@ -87,8 +92,9 @@ Popup {
             delegate: Item {
                 id: row
                 required property var modelData
-                readonly property bool on: !!root.picked[modelData.executable]
-                width: list.width
+                readonly property PickList pickList: ListView.view as PickList
+                readonly property bool on: !!pickList.picked[modelData.executable]
+                width: pickList.width
                 height: 40
                 Accessible.role: Accessible.CheckBox
                 Accessible.name: modelData.name
@@ -101,7 +107,7 @@ Popup {
                 Keys.onSpacePressed: row.flip()
                 Keys.onReturnPressed: row.flip()
                 function flip() {
-                    root.toggle(row.modelData.executable);
+                    row.pickList.toggled(row.modelData.executable);
                 }
                 FocusRing {
                     inset: 0

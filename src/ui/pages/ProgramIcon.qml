@@ -14,7 +14,8 @@ Item {
     Image {
         id: image
         anchors.fill: parent
-        sourceSize: Qt.size(52, 52)
+        sourceSize.width: 52
+        sourceSize.height: 52
         source: root.icon
         asynchronous: true
         visible: status === Image.Ready

@@ -11,6 +11,8 @@ Row {
     property color color: Theme.Pal.text
     property real pixelSize: 13
     property int weight: Font.Normal
+    // The width every digit is given.
+    readonly property real digitWidth: Math.ceil(digit.advanceWidth)
 
     Accessible.role: Accessible.StaticText
     Accessible.name: text
@@ -28,13 +30,14 @@ Row {
         model: root.text.split("")
         T {
             required property string modelData
+            readonly property TabularText row: parent as TabularText // repeated into the row itself
             readonly property bool isDigit: modelData >= "0" && modelData <= "9"
-            width: isDigit ? Math.ceil(digit.advanceWidth) : implicitWidth
+            width: isDigit ? row.digitWidth : implicitWidth
             horizontalAlignment: Text.AlignHCenter
             text: modelData
-            color: root.color
-            font.pixelSize: root.pixelSize
-            font.weight: root.weight
+            color: row.color
+            font.pixelSize: row.pixelSize
+            font.weight: row.weight
             Accessible.ignored: true
         }
     }

@@ -52,7 +52,7 @@ Window {
             width: modelData.w <= 0 ? window.width + modelData.w : modelData.w
             height: modelData.h <= 0 ? window.height + modelData.h : modelData.h
             cursorShape: modelData.cursor
-            onPressed: window.startSystemResize(modelData.edges)
+            onPressed: Window.window.startSystemResize(modelData.edges)
         }
     }
 }

@@ -29,7 +29,7 @@ Rectangle {
             Item {
                 id: trafficRow
                 required property var modelData
-                width: column.width
+                width: parent.width // repeated into `column`
                 height: 16
                 Accessible.role: Accessible.StaticText
                 Accessible.name: modelData.label + " " + modelData.value

@@ -18,7 +18,7 @@ Item {
     readonly property real stateFactor: mode === "on" ? 0.55 : (mode === "connecting" || mode === "error") ? 0.6 : 0.5
     readonly property real layerOpacity: dim * stateFactor * (Pal.dark ? 1 : 0.55)
     readonly property color base: Pal.dark ? Pal.bg : "#FFFFFF"
-    readonly property bool seen: visible && Pal.windowSeen && Qt.application.state === Qt.ApplicationActive
+    readonly property bool seen: visible && Pal.windowSeen && Application.state === Qt.ApplicationActive
     readonly property bool animating: !shaderless && seen && !Pal.scrolling
 
     // The shader's two strengths per theme and state.

@@ -7,7 +7,7 @@ import QtQuick.Window
 Item {
     id: root
 
-    readonly property var window: Window.window
+    readonly property bool hovered: area.containsMouse
     implicitWidth: row.implicitWidth
     implicitHeight: row.implicitHeight
 
@@ -40,19 +40,20 @@ Item {
                 id: windowButton
                 required property var modelData
                 required property int index
+                readonly property WindowButtons buttons: parent.parent as WindowButtons // repeated into `row`
                 width: 12
                 height: 12
                 help: modelData.help
                 pressedScale: 0.9
                 onClicked: {
                     if (index === 0)
-                        root.window.close();
+                        Window.window.close();
                     else if (index === 1)
-                        root.window.showMinimized();
-                    else if (root.window.visibility === Window.Maximized)
-                        root.window.showNormal();
+                        Window.window.showMinimized();
+                    else if (Window.window.visibility === Window.Maximized)
+                        Window.window.showNormal();
                     else
-                        root.window.showMaximized();
+                        Window.window.showMaximized();
                 }
                 Rectangle {
                     anchors.fill: parent
@@ -63,7 +64,7 @@ Item {
                 }
                 Ic {
                     anchors.centerIn: parent
-                    visible: area.containsMouse
+                    visible: windowButton.buttons.hovered
                     name: windowButton.modelData.icon
                     size: 8
                     color: Qt.rgba(0, 0, 0, 0.6)

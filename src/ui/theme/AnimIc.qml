@@ -40,7 +40,7 @@ Item {
             player.active = true;
         if (effect) {
             effects.active = true;
-            effects.item.play(effectFor(name));
+            (effects.item as IconEffects).play(effectFor(name));
         }
     }
 
@@ -67,27 +67,32 @@ Item {
             active: false
             anchors.fill: parent
             sourceComponent: LottieAnimation {
+                id: lottie
+                // Loaded into `player`, inside `body` of the icon.
+                readonly property Loader player: parent as Loader
+                readonly property AnimIc icon: parent.parent.parent as AnimIc
                 // The documents are 96 units square; draw them at the icon's size.
                 width: 96
                 height: 96
-                scale: root.size / 96
+                scale: icon.size / 96
                 transformOrigin: Item.TopLeft
-                source: "qrc:/qt/qml/Tessaro/assets/kinemo/" + root.name + ".json"
+                source: "qrc:/qt/qml/Tessaro/assets/kinemo/" + icon.name + ".json"
                 loops: 1
                 autoPlay: true
                 layer.enabled: true
                 layer.effect: ShaderEffect {
-                    property color tint: root.color
+                    // Placed beside the animation, in `player`.
+                    property color tint: (parent.parent.parent as AnimIc).color
                     fragmentShader: "qrc:/qt/qml/Tessaro/shaders/tint.frag.qsb"
                 }
-                onFinished: player.active = false
-                onStatusChanged: if (status === LottieAnimation.Error) player.active = false
+                onFinished: lottie.player.active = false
+                onStatusChanged: if (status === LottieAnimation.Error) lottie.player.active = false
 
                 // The player does not always report the end of a document; none lasts longer than this.
                 Timer {
                     interval: 1000
                     running: true
-                    onTriggered: player.active = false
+                    onTriggered: lottie.player.active = false
                 }
             }
         }
@@ -97,37 +102,7 @@ Item {
     Loader {
         id: effects
         active: false
-        sourceComponent: Item {
-            function play(kind) {
-                if (kind === "spin") spin.restart();
-                else if (kind === "wiggle") wiggle.restart();
-                else if (kind === "shake") shake.restart();
-                else jump.restart();
-            }
-            RotationAnimation {
-                id: spin
-                target: body; property: "rotation"; from: 0; to: 360; duration: 500
-                easing.type: Easing.OutCubic
-            }
-            SequentialAnimation {
-                id: wiggle
-                NumberAnimation { target: body; property: "rotation"; to: -14; duration: 70 }
-                NumberAnimation { target: body; property: "rotation"; to: 12; duration: 90 }
-                NumberAnimation { target: body; property: "rotation"; to: -6; duration: 80 }
-                NumberAnimation { target: body; property: "rotation"; to: 0; duration: 70 }
-            }
-            SequentialAnimation {
-                id: shake
-                NumberAnimation { target: body; property: "x"; to: -3; duration: 50 }
-                NumberAnimation { target: body; property: "x"; to: 3; duration: 70 }
-                NumberAnimation { target: body; property: "x"; to: -2; duration: 60 }
-                NumberAnimation { target: body; property: "x"; to: 0; duration: 50 }
-            }
-            SequentialAnimation {
-                id: jump
-                NumberAnimation { target: body; property: "y"; to: -5; duration: 120; easing.type: Easing.OutQuad }
-                NumberAnimation { target: body; property: "y"; to: 0; duration: 180; easing.type: Easing.OutBounce }
-            }
-        }
+        sourceComponent: IconEffects {}
+        onLoaded: (item as IconEffects).target = body
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import Tessaro
+import Tessaro.Model
 
 // Puts `copyText` on the system clipboard and says so for 2 seconds before showing `title` again.
 PressScale {

@@ -33,8 +33,8 @@ Item {
         anchors.fill: parent
         visible: root.hasFlag
         source: root.code !== "" ? "image://art/flag/" + root.code.toLowerCase() : ""
-        sourceSize: Qt.size(Math.ceil(root.size * Screen.devicePixelRatio),
-                            Math.ceil(root.size * Screen.devicePixelRatio))
+        sourceSize.width: Math.ceil(root.size * Screen.devicePixelRatio)
+        sourceSize.height: Math.ceil(root.size * Screen.devicePixelRatio)
         smooth: true
     }
     Rectangle {

@@ -52,21 +52,22 @@ Rectangle {
                 id: segment
                 required property var modelData
                 required property int index
-                width: root.segmentWidth
-                height: root.height - 4
+                readonly property GlassSegmented bar: parent.parent as GlassSegmented // repeated into the row
+                width: bar.segmentWidth
+                height: bar.height - 4
                 text: modelData.title
                 pressedScale: 0.97
                 Accessible.role: Accessible.PageTab
-                Accessible.selected: root.index === index
-                onClicked: root.picked(modelData.value)
+                Accessible.selected: bar.index === index
+                onClicked: bar.picked(modelData.value)
                 T {
                     anchors.fill: parent
                     text: segment.modelData.title
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     font.pixelSize: 13
-                    font.weight: root.index === segment.index ? Font.Medium : Font.Normal
-                    color: root.index === segment.index ? Pal.text : Pal.muted
+                    font.weight: segment.bar.index === segment.index ? Font.Medium : Font.Normal
+                    color: segment.bar.index === segment.index ? Pal.text : Pal.muted
                     Accessible.ignored: true
                 }
             }

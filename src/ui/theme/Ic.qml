@@ -18,8 +18,8 @@ Item {
     Image {
         anchors.fill: parent
         source: root.name ? "image://art/icon/" + root.name + "/" + String(root.color).slice(1) : ""
-        sourceSize: Qt.size(Math.ceil(root.size * Screen.devicePixelRatio),
-                            Math.ceil(root.size * Screen.devicePixelRatio))
+        sourceSize.width: Math.ceil(root.size * Screen.devicePixelRatio)
+        sourceSize.height: Math.ceil(root.size * Screen.devicePixelRatio)
         smooth: true
     }
 }

@@ -10,7 +10,8 @@ Image {
     width: size
     height: size
     source: "qrc:/qt/qml/Tessaro/assets/logo.svg"
-    sourceSize: Qt.size(Math.ceil(size * 2), Math.ceil(size * 2))
+    sourceSize.width: Math.ceil(size * 2)
+    sourceSize.height: Math.ceil(size * 2)
     smooth: true
     mipmap: true
     Accessible.role: Accessible.Graphic

@@ -123,8 +123,9 @@ Item {
         anchors.fill: parent
         active: root.connecting && root.reduce
         sourceComponent: LowPowerSpinner {
-            lineWidth: root.lineWidth
-            colour: root.colour
+            readonly property LoadRing ring: parent.parent as LoadRing // loaded beside the arcs
+            lineWidth: ring.lineWidth
+            colour: ring.colour
         }
     }
 }

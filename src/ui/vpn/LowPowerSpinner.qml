@@ -37,10 +37,10 @@ Item {
         }
     }
 
-    SequentialAnimation on grow {
+    SequentialAnimation {
         running: root.visible && root.width > 0
         loops: Animation.Infinite
-        NumberAnimation { from: 0.06; to: 0.72; duration: 450; easing.type: Easing.InOutQuad }
-        NumberAnimation { from: 0.72; to: 0.06; duration: 450; easing.type: Easing.InOutQuad }
+        NumberAnimation { target: root; property: "grow"; from: 0.06; to: 0.72; duration: 450; easing.type: Easing.InOutQuad }
+        NumberAnimation { target: root; property: "grow"; from: 0.72; to: 0.06; duration: 450; easing.type: Easing.InOutQuad }
     }
 }

@@ -144,11 +144,13 @@ Item {
     Component {
         id: menuComponent
         PopMenu {
+            id: menu
+            readonly property ServerRow row: parent as ServerRow // made with the row as its parent
             onClosed: destroy()
             PopItem {
-                text: root.chosen ? "Выбрано" : "Выбрать эту страну"
-                enabled: !root.chosen
-                onTriggered: root.activated()
+                text: menu.row.chosen ? "Выбрано" : "Выбрать эту страну"
+                enabled: !menu.row.chosen
+                onTriggered: menu.row.activated()
             }
             PopItem {
                 text: "Обновить список серверов"

@@ -233,7 +233,7 @@ Rectangle {
             }
             // What the subscription held that is not in the list ("1 сервер пропущен: hysteria2 …").
             header: T {
-                width: list.width
+                width: ListView.view.width
                 height: text ? implicitHeight + 10 : 0
                 leftPadding: 16
                 rightPadding: 16
@@ -245,10 +245,11 @@ Rectangle {
             }
             delegate: ServerRow {
                 required property var modelData
-                width: list.width
+                width: ListView.view.width
                 server: modelData
                 chosen: modelData.name === AppModel.chosenServer
-                onActivated: root.choose(modelData)
+                // The list lies in `body`, directly in the sheet.
+                onActivated: (ListView.view.parent.parent as ServersSheet).choose(modelData)
             }
         }
     }

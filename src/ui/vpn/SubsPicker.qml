@@ -19,8 +19,9 @@ Column {
         delegate: Item {
             id: row
             required property var modelData
+            readonly property SubsPicker picker: parent as SubsPicker // repeated into the column itself
             readonly property bool current: modelData.key === AppModel.currentSub.key
-            width: root.width
+            width: picker.width
             height: 46
 
             Accessible.role: Accessible.Button
@@ -38,7 +39,7 @@ Column {
 
             function pick() {
                 Actions.selectSub(modelData.key)
-                root.done()
+                row.picker.done()
             }
 
             Rectangle {
@@ -62,7 +63,7 @@ Column {
                 T {
                     width: parent.width
                     elide: Text.ElideRight
-                    text: (root.tick, Vpn.subLine(row.modelData, Fmt.leftText))
+                    text: (row.picker.tick, Vpn.subLine(row.modelData, Fmt.leftText))
                     color: Theme.Pal.muted
                     font.pixelSize: 12
                 }
