@@ -50,23 +50,12 @@ ModelSurface::ModelSurface(QObject *model)
     , model_(*qobject_cast<AppModel *>(model))
     , commands_(AppCommands::of(model_)) {
     QObject::connect(&model_, &AppModel::modalChanged, this, &ModelSurface::modalKindChanged);
-    QObject::connect(&model_, &AppModel::vpnStateChanged, this, &ModelSurface::vpnStateNameChanged);
-    QObject::connect(&model_, &AppModel::vpnStateChanged, this, &ModelSurface::shownStateNameChanged);
-    QObject::connect(&model_, &AppModel::subsChanged, this, &ModelSurface::shownStateNameChanged);
     QObject::connect(&model_, &AppModel::tabChanged, this, &ModelSurface::tabNameChanged);
     QObject::connect(&commands_, &AppCommands::changed, this, &ModelSurface::commandsChanged);
     QObject::connect(&model_.programs(), &ProgramCatalog::changed, this, &ModelSurface::takePrograms);
     // The running list leaves out what is already excluded.
     QObject::connect(&model_, &AppModel::settingsChanged, this, &ModelSurface::takePrograms);
     takePrograms();
-}
-
-QString ModelSurface::vpnStateName() const {
-    return enumName(model_.vpnState());
-}
-
-QString ModelSurface::shownStateName() const {
-    return enumName(model_.shownState());
 }
 
 QString ModelSurface::tabName() const {

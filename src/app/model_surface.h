@@ -21,10 +21,7 @@ class ModelSurface : public QObject {
     QML_SINGLETON
     // The open sheet as AppModel.Modal (-1 when none); its link is AppModel.modalUrl.
     Q_PROPERTY(int modalKind READ modalKind NOTIFY modalKindChanged)
-    // AppModel.vpnState, AppModel.shownState and AppModel.tab by name ("off", "connecting"…; "vpn", "subs"…),
-    // as the views' logic and the page names spell them.
-    Q_PROPERTY(QString vpnStateName READ vpnStateName NOTIFY vpnStateNameChanged)
-    Q_PROPERTY(QString shownStateName READ shownStateName NOTIFY shownStateNameChanged)
+    // AppModel.tab by name ("vpn", "subs"…), as the page names spell them.
     Q_PROPERTY(QString tabName READ tabName NOTIFY tabNameChanged)
     // The application commands in menu order: {id, menu, title, shortcut, enabled, separatorBefore}.
     Q_PROPERTY(QVariantList commands READ commands NOTIFY commandsChanged)
@@ -52,8 +49,6 @@ public:
     static ModelSurface *create(QQmlEngine *, QJSEngine *);
 
     int modalKind() const;
-    QString vpnStateName() const;
-    QString shownStateName() const;
     QString tabName() const;
     QVariantList commands() const;
     QString siteHost() const;
@@ -127,8 +122,6 @@ public:
 
 signals:
     void modalKindChanged();
-    void vpnStateNameChanged();
-    void shownStateNameChanged();
     void tabNameChanged();
     void commandsChanged();
     void programsChanged();
@@ -159,6 +152,20 @@ public:
 };
 
 // The area objects AppModel hands out, known to the views by type; only AppModel makes them.
+struct ConnectionFaceForeign {
+    Q_GADGET
+    QML_FOREIGN(tessaro::ConnectionFace)
+    QML_NAMED_ELEMENT(ConnectionFace)
+    QML_UNCREATABLE("AppModel.connection")
+};
+
+struct ServerListModelForeign {
+    Q_GADGET
+    QML_FOREIGN(tessaro::ServerListModel)
+    QML_NAMED_ELEMENT(ServerListModel)
+    QML_UNCREATABLE("AppModel.servers")
+};
+
 struct AccountFaceForeign {
     Q_GADGET
     QML_FOREIGN(tessaro::AccountFace)

@@ -121,21 +121,7 @@ public:
     Q_PROPERTY(QVariantList realSubs READ realSubsList NOTIFY realSubsChanged)
     Q_PROPERTY(QVariantList localSubs READ localSubsList NOTIFY localSubsChanged)
     Q_PROPERTY(QString selectedKey READ selectedKeyText NOTIFY selectedKeyChanged)
-    Q_PROPERTY(QVariantList servers READ serversList NOTIFY serversChanged)
-    Q_PROPERTY(QVariantMap pings READ pingsMap NOTIFY pingsChanged)
-    Q_PROPERTY(bool pingDone READ pingDone NOTIFY pingDoneChanged)
-    Q_PROPERTY(bool serversFailed READ serversFailed NOTIFY serversFailedChanged)
-    // What the current list left out ("2 сервера пропущены: hysteria2 не поддерживается"), or "".
-    Q_PROPERTY(QString serversNote READ serversNote NOTIFY serversNoteChanged)
     Q_PROPERTY(VpnState vpnState READ vpnState NOTIFY vpnStateChanged)
-    Q_PROPERTY(QString vpnError READ vpnError NOTIFY vpnErrorChanged)
-    Q_PROPERTY(QString vpnErrorCode READ vpnErrorCode NOTIFY vpnErrorCodeChanged)
-    // Whether installing the helper again can cure the error (the error line then offers it).
-    Q_PROPERTY(bool helperCanFix READ helperCanFix NOTIFY vpnErrorCodeChanged)
-    Q_PROPERTY(QDateTime connectedAt READ connectedAt NOTIFY connectedAtChanged)
-    Q_PROPERTY(double down READ down NOTIFY downChanged)
-    Q_PROPERTY(double up READ up NOTIFY upChanged)
-    Q_PROPERTY(double total READ total NOTIFY totalChanged)
     Q_PROPERTY(bool lowPower READ lowPower WRITE setLowPower NOTIFY lowPowerChanged)
     Q_PROPERTY(ThemeChoice theme READ theme WRITE setTheme NOTIFY themeChanged)
     Q_PROPERTY(bool tgOn READ tgOn NOTIFY tgOnChanged)
@@ -156,9 +142,10 @@ public:
     Q_PROPERTY(QString currentSubKey READ currentSubKey NOTIFY subsChanged)
     Q_PROPERTY(QVariantList subs READ subsList NOTIFY subsChanged)
     Q_PROPERTY(bool canSwitchSub READ canSwitchSub NOTIFY subsChanged)
-    Q_PROPERTY(QString chosenServer READ chosenServerName NOTIFY chosenServerChanged)
     Q_PROPERTY(bool isDemo READ isDemo CONSTANT)
     // The areas the views read as typed objects.
+    Q_PROPERTY(tessaro::ConnectionFace *connection READ connection CONSTANT)
+    Q_PROPERTY(tessaro::ServerListModel *servers READ serverList CONSTANT)
     Q_PROPERTY(tessaro::AccountFace *account READ account CONSTANT)
     Q_PROPERTY(tessaro::UpdatesFace *updates READ updates CONSTANT)
     Q_PROPERTY(tessaro::SplitTunnelFace *splitTunnel READ splitTunnel CONSTANT)
@@ -324,8 +311,6 @@ public:
     QVariantList realSubsList() const;
     QVariantList localSubsList() const;
     QString selectedKeyText() const { return selectedKey_.value_or(QString()); }
-    QVariantList serversList() const;
-    QVariantMap pingsMap() const;
     QString modalIdentity() const { return modal_ ? modal_->identity() : QString(); }
     QString modalUrl() const { return modal_ ? modal_->url : QString(); }
     QVariantMap currentSubMap() const;
@@ -551,12 +536,9 @@ private:
 public:
     // "Блокировать интернет без VPN": after the service gives up on the tunnel, its firewall guard
     // keeps the internet closed until the user switches the VPN off. Stored; off by default.
-    Q_PROPERTY(
-        bool blockWithoutVpn READ blockWithoutVpn WRITE setBlockWithoutVpn NOTIFY blockWithoutVpnChanged)
-    // The guard blocks the internet while no tunnel runs: the power button then switches off.
-    Q_PROPERTY(bool internetBlocked READ internetBlocked NOTIFY internetBlockedChanged)
     bool blockWithoutVpn() const { return blockWithoutVpn_; }
     void setBlockWithoutVpn(bool on);
+    // The guard blocks the internet while no tunnel runs: the power button then switches off.
     bool internetBlocked() const { return internetBlocked_; }
 
 signals:

@@ -441,23 +441,6 @@ QVariantList AppModel::localSubsList() const {
     return list;
 }
 
-QVariantList AppModel::serversList() const {
-    QVariantList list;
-    for (const auto &s : servers_)
-        list << QVariantMap{{"id", s->id.toString(QUuid::WithoutBraces)},
-                            {"name", s->name},
-                            {"country", s->country.value_or(QString())},
-                            {"proto", s->proto}};
-    return list;
-}
-
-QVariantMap AppModel::pingsMap() const {
-    QVariantMap map;
-    for (auto it = pings_.begin(); it != pings_.end(); ++it)
-        map.insert(it.key(), it.value());
-    return map;
-}
-
 QVariantMap AppModel::currentSubMap() const {
     const auto sub = currentSub();
     return sub ? subMap(*sub, localSubs_, clock_.nowMs()) : QVariantMap();

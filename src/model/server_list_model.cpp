@@ -13,7 +13,10 @@ ServerListModel::ServerListModel(const AppModel &model)
         endResetModel();
         emit countChanged();
     });
-    connect(&model, &AppModel::pingsChanged, this, [this] { rowsChanged(PingRole); });
+    connect(&model, &AppModel::pingsChanged, this, [this] {
+        rowsChanged(PingRole);
+        emit chosenChanged();
+    });
     connect(&model, &AppModel::chosenServerChanged, this, [this] {
         chosen_ = model_.chosenServerName();
         rowsChanged(ChosenRole);
@@ -39,10 +42,8 @@ QVariant ServerListModel::data(const QModelIndex &index, int role) const {
         return server.country.value_or(QString());
     case ProtoRole:
         return server.proto;
-    case PingRole: { // absent (undefined in the views) until measured
-        const auto ping = model_.pings().constFind(server.name);
-        return ping == model_.pings().constEnd() ? QVariant() : QVariant(*ping);
-    }
+    case PingRole:
+        return ping(server.name);
     case ChosenRole:
         return server.name == chosen_;
     default:
@@ -78,6 +79,16 @@ QString ServerListModel::chosenName() const {
 QString ServerListModel::chosenCountry() const {
     const auto server = model_.chosenServer();
     return server ? server->country.value_or(QString()) : QString();
+}
+
+QVariant ServerListModel::chosenPing() const {
+    return chosen_.isEmpty() ? QVariant() : ping(chosen_);
+}
+
+// Absent (undefined in the views) until measured.
+QVariant ServerListModel::ping(const QString &name) const {
+    const auto found = model_.pings().constFind(name);
+    return found == model_.pings().constEnd() ? QVariant() : QVariant(*found);
 }
 
 void ServerListModel::rowsChanged(int role) {

@@ -17,9 +17,10 @@ class ServerListModel : public QAbstractListModel {
     // What the current list left out ("2 сервера пропущены: hysteria2 не поддерживается"), or "".
     Q_PROPERTY(QString note READ note NOTIFY changed)
     Q_PROPERTY(bool pingDone READ pingDone NOTIFY changed)
-    // The chosen server's name and country code ("" when none).
+    // The chosen server's name and country code ("" when none) and its latency (undefined until measured).
     Q_PROPERTY(QString chosenName READ chosenName NOTIFY chosenChanged)
     Q_PROPERTY(QString chosenCountry READ chosenCountry NOTIFY chosenChanged)
+    Q_PROPERTY(QVariant chosenPing READ chosenPing NOTIFY chosenChanged)
 
 public:
     enum Role { ServerIdRole = Qt::UserRole + 1, NameRole, CountryRole, ProtoRole, PingRole, ChosenRole };
@@ -36,6 +37,7 @@ public:
     bool pingDone() const;
     QString chosenName() const;
     QString chosenCountry() const;
+    QVariant chosenPing() const;
 
 signals:
     void countChanged();
@@ -44,6 +46,7 @@ signals:
 
 private:
     void rowsChanged(int role);
+    QVariant ping(const QString &name) const;
 
     const AppModel &model_;
     QString chosen_; // the chosen server's name, kept so that a row need not search the list

@@ -54,8 +54,8 @@ TEST(QmlSurface, PropertiesEnumsAndPlainActions) {
         property string tgLink: Actions.tgLink
         property var known: Actions.wellKnownApps
         property string steam: Actions.appNames["steam"]
-        property string server: AppModel.chosenServer
-        property int servers: AppModel.servers.length
+        property string server: AppModel.servers.chosenName
+        property int servers: AppModel.servers.count
         property int modalKind: Actions.modalKind
         property string modalUrl: AppModel.modalUrl
         property string prompt: AppModel.adminPrompt
@@ -68,7 +68,7 @@ TEST(QmlSurface, PropertiesEnumsAndPlainActions) {
         property var notKey: Actions.parseKeyInput("hello")
         property string qr: Actions.qrSource("vless://x#y")
         property bool enumsSeen: AppModel.vpnState === AppModel.Off && AppModel.tab === AppModel.Vpn
-        property string stateName: Actions.vpnStateName
+        property string stateName: AppModel.connection.stateName
         property string tabName: Actions.tabName
         function openQr(url) { Actions.setModal(AppModel.Qr, url) }
         function openAddKey() { Actions.setModal(AppModel.AddKey) }

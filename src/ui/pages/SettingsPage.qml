@@ -68,8 +68,8 @@ Item {
                 PCSwitch {
                     anchors.verticalCenter: parent.verticalCenter
                     title: blockRow.title
-                    checked: AppModel.blockWithoutVpn
-                    onToggled: AppModel.blockWithoutVpn = checked
+                    checked: AppModel.connection.blockWithoutVpn
+                    onToggled: AppModel.connection.blockWithoutVpn = checked
                 }
             }
         }

@@ -9,14 +9,7 @@ Item {
     id: root
 
     readonly property bool hasSub: AppModel.currentSubKey !== ""
-    readonly property string shown: Actions.shownStateName
-    readonly property var server: {
-        const list = AppModel.servers;
-        for (let i = 0; i < list.length; ++i)
-            if (list[i].name === AppModel.chosenServer)
-                return list[i];
-        return null;
-    }
+    readonly property string shown: AppModel.connection.shownStateName
 
     // Ticks once a second while connected and seen so the clock stays current (and catches up at once
     // when the window comes back).
@@ -70,7 +63,7 @@ Item {
         T {
             anchors.horizontalCenter: parent.horizontalCenter
             visible: root.shown === "on"
-            text: visible ? (root.tick, Fmt.clockText(AppModel.connectedAt)) : ""
+            text: visible ? (root.tick, Fmt.clockText(AppModel.connection.connectedAt)) : ""
             color: Pal.muted
             font.pixelSize: 15
         }
@@ -83,8 +76,8 @@ Item {
         anchors.margins: 10
         width: 32
         height: 32
-        visible: AppModel.chosenServer !== ""
-        help: AppModel.chosenServer + " — выбрать страну"
+        visible: AppModel.servers.chosenName !== ""
+        help: AppModel.servers.chosenName + " — выбрать страну"
         onClicked: {
             AppModel.sheetOpen = true;
             AppModel.tab = AppModel.Vpn;
@@ -93,8 +86,8 @@ Item {
         FlagView {
             anchors.fill: parent
             size: 32
-            code: root.server ? root.server.country : ""
-            name: AppModel.chosenServer
+            code: AppModel.servers.chosenCountry
+            name: AppModel.servers.chosenName
         }
         Tip {
             objectName: "flagTip"

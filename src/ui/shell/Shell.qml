@@ -31,7 +31,7 @@ Item {
 
         Waves {
             anchors.fill: parent
-            vpnState: Actions.shownStateName
+            vpnState: AppModel.connection.shownStateName
             dim: root.tabName === "vpn" ? 1 : 0.35
         }
 

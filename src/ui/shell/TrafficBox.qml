@@ -7,9 +7,9 @@ import "shell_logic.js" as Logic
 Rectangle {
     id: root
 
-    property real down: AppModel.down
-    property real up: AppModel.up
-    property real total: AppModel.total
+    property real down: AppModel.connection.down
+    property real up: AppModel.connection.up
+    property real total: AppModel.connection.total
     readonly property var rows: Logic.trafficRows(down, up, total, (n, perSec) => Fmt.bytesText(n, perSec))
 
     implicitHeight: column.implicitHeight + 20

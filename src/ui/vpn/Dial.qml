@@ -10,7 +10,7 @@ Item {
 
     property bool small: false
     property bool usable: AppModel.currentSubKey !== ""
-    property string dialState: Actions.shownStateName
+    property string dialState: AppModel.connection.shownStateName
     property bool reduce: Theme.Pal.reduceMotion
     // What a click runs.
     function action() { Actions.toggle(); }

@@ -8,7 +8,11 @@ import "vpn_logic.js" as Vpn
 Item {
     id: root
 
-    property var server: ({})
+    // The server: a row of AppModel.servers.
+    property string name: ""
+    property string country: ""
+    property string proto: ""
+    property var ping: undefined // milliseconds; undefined until measured
     property bool chosen: false
     property bool current: false // the collapsed sheet's form
     signal activated()
@@ -16,7 +20,7 @@ Item {
     implicitHeight: 52
 
     Accessible.role: Accessible.Button
-    Accessible.name: server.name || ""
+    Accessible.name: root.name
     Accessible.ignored: A11y.hidden(root)
     Accessible.onPressAction: root.activated()
     activeFocusOnTab: !A11y.hidden(root)
@@ -46,8 +50,8 @@ Item {
         anchors.left: parent.left
         anchors.leftMargin: 12
         anchors.verticalCenter: parent.verticalCenter
-        code: root.server.country || ""
-        name: root.server.name || ""
+        code: root.country
+        name: root.name
         size: 28
     }
 
@@ -66,14 +70,14 @@ Item {
                 id: title
                 width: Math.min(implicitWidth, parent.width - (pill.visible ? pill.width + 6 : 0))
                 elide: Text.ElideRight
-                text: root.server.name || ""
+                text: root.name
                 color: Theme.Pal.text
                 font.pixelSize: 14
             }
             Pill {
                 id: pill
                 anchors.verticalCenter: title.verticalCenter
-                visible: Vpn.recommended(root.server.name || "")
+                visible: Vpn.recommended(root.name)
                 text: "Рекомендуется"
                 fg: Theme.Pal.orange
                 bgColor: Qt.rgba(Theme.Pal.orange.r, Theme.Pal.orange.g, Theme.Pal.orange.b, 0.16)
@@ -82,7 +86,7 @@ Item {
         T {
             width: parent.width
             elide: Text.ElideRight
-            text: root.current ? "Листайте вниз или нажмите — все страны" : (root.server.proto || "")
+            text: root.current ? "Листайте вниз или нажмите — все страны" : root.proto
             color: Theme.Pal.muted
             font.pixelSize: 12
         }
@@ -97,8 +101,8 @@ Item {
 
         PingText {
             anchors.verticalCenter: parent.verticalCenter
-            ms: AppModel.pings[root.server.name]
-            done: AppModel.pingDone
+            ms: root.ping
+            done: AppModel.servers.pingDone
         }
         T {
             anchors.verticalCenter: parent.verticalCenter

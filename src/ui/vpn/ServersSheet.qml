@@ -36,17 +36,11 @@ Rectangle {
         onTriggered: root.tick++
     }
 
-    readonly property var chosen: {
-        const list = AppModel.servers
-        for (let i = 0; i < list.length; ++i)
-            if (list[i].name === AppModel.chosenServer)
-                return list[i]
-        return null
-    }
-    readonly property bool loading: AppModel.servers.length === 0 && !AppModel.serversFailed
+    readonly property bool hasChosen: AppModel.servers.chosenName !== ""
+    readonly property bool loading: AppModel.servers.count === 0 && !AppModel.servers.failed
 
-    function choose(server) {
-        Actions.chooseServer(server.name).then(function () { closeLater.restart() })
+    function choose(name) {
+        Actions.chooseServer(name).then(function () { closeLater.restart() })
     }
     Timer {
         id: closeLater
@@ -167,8 +161,10 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.margins: 4
-        visible: !root.open && root.chosen !== null
-        server: root.chosen || ({})
+        visible: !root.open && root.hasChosen
+        name: AppModel.servers.chosenName
+        country: AppModel.servers.chosenCountry
+        ping: AppModel.servers.chosenPing
         chosen: true
         current: true
         onActivated: AppModel.sheetOpen = true
@@ -182,7 +178,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 4
-        visible: root.open || root.chosen === null
+        visible: root.open || !root.hasChosen
 
         // Placeholders exist only while the list loads.
         Column {
@@ -200,7 +196,7 @@ Rectangle {
 
         T {
             anchors.centerIn: parent
-            visible: AppModel.serversFailed
+            visible: AppModel.servers.failed
             text: "Не удалось загрузить серверы — нажмите ⟳"
             color: Theme.Pal.muted
             font.pixelSize: 13
@@ -210,7 +206,7 @@ Rectangle {
             id: list
             objectName: "serverList"
             anchors.fill: parent
-            visible: !root.loading && !AppModel.serversFailed
+            visible: !root.loading && !AppModel.servers.failed
             clip: true
             model: AppModel.servers
             boundsBehavior: Flickable.StopAtBounds
@@ -239,17 +235,19 @@ Rectangle {
                 rightPadding: 16
                 topPadding: 4
                 wrapMode: Text.Wrap
-                text: AppModel.serversNote
+                text: AppModel.servers.note
                 color: Theme.Pal.muted
                 font.pixelSize: 12
             }
             delegate: ServerRow {
-                required property var modelData
+                required name
+                required country
+                required proto
+                required ping
+                required chosen
                 width: ListView.view.width
-                server: modelData
-                chosen: modelData.name === AppModel.chosenServer
                 // The list lies in `body`, directly in the sheet.
-                onActivated: (ListView.view.parent.parent as ServersSheet).choose(modelData)
+                onActivated: (ListView.view.parent.parent as ServersSheet).choose(name)
             }
         }
     }

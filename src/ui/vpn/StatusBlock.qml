@@ -22,9 +22,9 @@ Column {
         onTriggered: root.tick++
     }
 
-    readonly property var status: Vpn.status(dialState, hasSub, AppModel.account.signedIn, AppModel.vpnError,
-                                             dialState === "on" ? (tick, Fmt.clockText(AppModel.connectedAt)) : "",
-                                             AppModel.internetBlocked)
+    readonly property var status: Vpn.status(dialState, hasSub, AppModel.account.signedIn, AppModel.connection.error,
+                                             dialState === "on" ? (tick, Fmt.clockText(AppModel.connection.connectedAt)) : "",
+                                             AppModel.connection.internetBlocked)
 
     spacing: 6
 
@@ -62,7 +62,7 @@ Column {
         visible: root.dialState === "error"
 
         PcButton {
-            visible: AppModel.helperCanFix
+            visible: AppModel.connection.helperCanFix
             kind: "primary"
             small: true
             icon: "arrow.clockwise"
@@ -70,7 +70,7 @@ Column {
             onClicked: Actions.installHelper()
         }
         PcButton {
-            visible: AppModel.vpnErrorCode === "cores_missing"
+            visible: AppModel.connection.errorCode === "cores_missing"
             kind: "primary"
             small: true
             text: "Подробнее"

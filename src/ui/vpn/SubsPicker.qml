@@ -20,7 +20,7 @@ Column {
             id: row
             required property var modelData
             readonly property SubsPicker picker: parent as SubsPicker // repeated into the column itself
-            readonly property bool current: modelData.key === AppModel.currentSub.key
+            readonly property bool current: modelData.key === AppModel.currentSubKey
             width: picker.width
             height: 46
 

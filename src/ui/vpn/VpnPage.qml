@@ -9,7 +9,7 @@ Item {
     id: page
 
     readonly property bool hasSub: AppModel.currentSubKey !== ""
-    readonly property string shown: Actions.shownStateName
+    readonly property string shown: AppModel.connection.shownStateName
 
     Component.onCompleted: Actions.loadServers(false)
     onVisibleChanged: if (visible) Actions.loadServers(false)
