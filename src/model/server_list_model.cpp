@@ -22,7 +22,8 @@ ServerListModel::ServerListModel(const AppModel &model)
         rowsChanged(ChosenRole);
         emit chosenChanged();
     });
-    for (auto signal : {&AppModel::serversFailedChanged, &AppModel::serversNoteChanged, &AppModel::pingDoneChanged})
+    for (auto signal :
+         {&AppModel::serversFailedChanged, &AppModel::serversNoteChanged, &AppModel::pingDoneChanged})
         connect(&model, signal, this, &ServerListModel::changed);
 }
 
@@ -52,8 +53,8 @@ QVariant ServerListModel::data(const QModelIndex &index, int role) const {
 }
 
 QHash<int, QByteArray> ServerListModel::roleNames() const {
-    return {{ServerIdRole, "serverId"}, {NameRole, "name"},   {CountryRole, "country"},
-            {ProtoRole, "proto"},       {PingRole, "ping"},   {ChosenRole, "chosen"}};
+    return {{ServerIdRole, "serverId"}, {NameRole, "name"}, {CountryRole, "country"},
+            {ProtoRole, "proto"},       {PingRole, "ping"}, {ChosenRole, "chosen"}};
 }
 
 int ServerListModel::count() const {
