@@ -49,7 +49,6 @@ ModelSurface::ModelSurface(QObject *model)
     : QObject(model)
     , model_(*qobject_cast<AppModel *>(model))
     , commands_(AppCommands::of(model_)) {
-    QObject::connect(&model_, &AppModel::modalChanged, this, &ModelSurface::modalKindChanged);
     QObject::connect(&model_, &AppModel::tabChanged, this, &ModelSurface::tabNameChanged);
     QObject::connect(&commands_, &AppCommands::changed, this, &ModelSurface::commandsChanged);
     QObject::connect(&model_.programs(), &ProgramCatalog::changed, this, &ModelSurface::takePrograms);
@@ -64,10 +63,6 @@ QString ModelSurface::tabName() const {
 
 void ModelSurface::showTab(const QString &name) {
     if (const auto tab = enumFromName<AppModel::Tab>(name)) model_.setTab(*tab);
-}
-
-int ModelSurface::modalKind() const {
-    return model_.modal() ? int(model_.modal()->kind) : -1;
 }
 
 QVariantList ModelSurface::commands() const {

@@ -19,8 +19,6 @@ class ModelSurface : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Actions)
     QML_SINGLETON
-    // The open sheet as AppModel.Modal (-1 when none); its link is AppModel.modalUrl.
-    Q_PROPERTY(int modalKind READ modalKind NOTIFY modalKindChanged)
     // AppModel.tab by name ("vpn", "subs"…), as the page names spell them.
     Q_PROPERTY(QString tabName READ tabName NOTIFY tabNameChanged)
     // The application commands in menu order: {id, menu, title, shortcut, enabled, separatorBefore}.
@@ -48,7 +46,6 @@ public:
     // The engine's instance: a surface over the model setUpQml handed over, which the model deletes.
     static ModelSurface *create(QQmlEngine *, QJSEngine *);
 
-    int modalKind() const;
     QString tabName() const;
     QVariantList commands() const;
     QString siteHost() const;
@@ -121,7 +118,6 @@ public:
     Q_INVOKABLE bool runCommand(const QString &id);
 
 signals:
-    void modalKindChanged();
     void tabNameChanged();
     void commandsChanged();
     void programsChanged();

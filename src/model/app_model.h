@@ -98,8 +98,6 @@ public:
         Modal kind;
         QString url; // qr only
         bool operator==(const ModalSheet &) const = default;
-        // "qr" followed by the url for qr, the case name for the others.
-        QString identity() const;
     };
 
     struct Options {
@@ -129,8 +127,11 @@ public:
     Q_PROPERTY(WinView view READ view WRITE setView NOTIFY viewChanged)
     Q_PROPERTY(bool sheetOpen READ sheetOpen WRITE setSheetOpen NOTIFY sheetOpenChanged)
     Q_PROPERTY(bool sheetAtTop MEMBER sheetAtTop_)
-    Q_PROPERTY(QString modal READ modalIdentity NOTIFY modalChanged)
+    // The open dialog by its case name ("qr", "addKey"…; "" when none), the QR sheet's link, and a
+    // number that changes with every dialog opened, so a late answer of one cannot close the next.
+    Q_PROPERTY(QString modalName READ modalName NOTIFY modalChanged)
     Q_PROPERTY(QString modalUrl READ modalUrl NOTIFY modalChanged)
+    Q_PROPERTY(int modalSerial READ modalSerial NOTIFY modalChanged)
     Q_PROPERTY(QString toastText READ toastText NOTIFY toastTextChanged)
     Q_PROPERTY(int introStep MEMBER introStep_ NOTIFY introStepChanged)
     Q_PROPERTY(bool authRegister MEMBER authRegister_ NOTIFY authRegisterChanged)
@@ -311,7 +312,8 @@ public:
     QVariantList realSubsList() const;
     QVariantList localSubsList() const;
     QString selectedKeyText() const { return selectedKey_.value_or(QString()); }
-    QString modalIdentity() const { return modal_ ? modal_->identity() : QString(); }
+    QString modalName() const;
+    int modalSerial() const { return modalSerial_; }
     QString modalUrl() const { return modal_ ? modal_->url : QString(); }
     QVariantMap currentSubMap() const;
     QString currentSubKey() const;
@@ -484,6 +486,7 @@ private:
     bool sheetAtTop_ = true;
     QDateTime sheetChanged_;
     std::optional<ModalSheet> modal_;
+    int modalSerial_ = 0;
     QList<QDateTime> toggles_;
     std::optional<QString> toastText_;
     quint64 toastGeneration_ = 0;

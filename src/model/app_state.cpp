@@ -58,10 +58,6 @@ bool appIsRunning() {
     return up;
 }
 
-QString AppModel::ModalSheet::identity() const {
-    return kind == Modal::Qr ? QStringLiteral("qr") + url : enumName(kind);
-}
-
 AppModel::AppModel(Options options, QObject *parent)
     : QObject(parent)
     , options_(std::move(options))
@@ -187,7 +183,13 @@ void AppModel::setTgOn(bool on) {
     assign(tgOn_, on, &AppModel::tgOnChanged);
 }
 void AppModel::setModal(std::optional<ModalSheet> modal) {
-    assign(modal_, std::move(modal), &AppModel::modalChanged);
+    if (modal_ == modal) return;
+    modal_ = std::move(modal);
+    ++modalSerial_;
+    emit modalChanged();
+}
+QString AppModel::modalName() const {
+    return modal_ ? enumName(modal_->kind) : QString();
 }
 void AppModel::setUpdate(std::optional<UpdateInfo> info) {
     assign(update_, std::move(info), &AppModel::updateChanged);

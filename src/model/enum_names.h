@@ -1,7 +1,7 @@
 #pragma once
 // The lowercase names the model's enumerations keep outside the program, where the enum keys no
 // longer match: stored settings ("mini", "light"), demonstration scene names ("subs", "modal-addKey"),
-// the open sheet's identity the views read ("addKey") and the tray picture ids ("on").
+// the open dialog's name the views read ("addKey") and the tray picture ids ("on").
 
 #include "app_model.h"
 

@@ -261,7 +261,7 @@ TEST(Commands, TitlesShortcutsAndEnableRules) {
     ASSERT_TRUE(commands.run("settings"));
     EXPECT_EQ(model->tab(), AppModel::Tab::Settings);
     ASSERT_TRUE(commands.run("addKey"));
-    EXPECT_EQ(model->modalIdentity(), QStringLiteral("addKey"));
+    EXPECT_EQ(model->modalName(), QStringLiteral("addKey"));
     ASSERT_TRUE(commands.run("view"));
     EXPECT_EQ(model->view(), WinView::Mini);
     QSignalSpy quit(&commands, &AppCommands::quitRequested);

@@ -56,7 +56,7 @@ TEST(QmlSurface, PropertiesEnumsAndPlainActions) {
         property string steam: Actions.appNames["steam"]
         property string server: AppModel.servers.chosenName
         property int servers: AppModel.servers.count
-        property int modalKind: Actions.modalKind
+        property string modalName: AppModel.modalName
         property string modalUrl: AppModel.modalUrl
         property string prompt: AppModel.adminPrompt
         property int commands: Actions.commands.length
@@ -90,7 +90,7 @@ TEST(QmlSurface, PropertiesEnumsAndPlainActions) {
     EXPECT_EQ(object->property("steam").toString(), QStringLiteral("Steam и игры"));
     EXPECT_FALSE(object->property("server").toString().isEmpty());
     EXPECT_EQ(object->property("servers").toInt(), 4);
-    EXPECT_EQ(object->property("modalKind").toInt(), -1);
+    EXPECT_EQ(object->property("modalName").toString(), QString());
     EXPECT_EQ(object->property("prompt").toString(), QString());
     EXPECT_GE(object->property("commands").toInt(), 13);
     EXPECT_EQ(object->property("site").toString(), QStringLiteral("127.0.0.1"));
@@ -103,11 +103,10 @@ TEST(QmlSurface, PropertiesEnumsAndPlainActions) {
     EXPECT_TRUE(object->property("qr").toString().startsWith(QStringLiteral("image://qr/")));
 
     QMetaObject::invokeMethod(object.get(), "openQr", Q_ARG(QVariant, QStringLiteral("vless://link")));
-    EXPECT_EQ(run.model->modalIdentity(), QStringLiteral("qrvless://link"));
-    EXPECT_EQ(object->property("modalKind").toInt(), int(AppModel::Modal::Qr));
+    EXPECT_EQ(object->property("modalName").toString(), QStringLiteral("qr"));
     EXPECT_EQ(object->property("modalUrl").toString(), QStringLiteral("vless://link"));
     QMetaObject::invokeMethod(object.get(), "openAddKey");
-    EXPECT_EQ(object->property("modalKind").toInt(), int(AppModel::Modal::AddKey));
+    EXPECT_EQ(object->property("modalName").toString(), QStringLiteral("addKey"));
     EXPECT_EQ(object->property("modalUrl").toString(), QString()) << "only the QR sheet carries a link";
     QMetaObject::invokeMethod(object.get(), "close");
     EXPECT_FALSE(run.model->modal().has_value());
@@ -222,7 +221,7 @@ TEST(QmlSurface, DemoScenesSetWhatTheyName) {
         {"error", AppModel::VpnState::Error, AppModel::ThemeChoice::Dark, "", false, 1},
         {"intro2", AppModel::VpnState::Off, AppModel::ThemeChoice::Dark, "", true, 2},
         {"light-intro3", AppModel::VpnState::Off, AppModel::ThemeChoice::Light, "", true, 3},
-        {"modal-qr", AppModel::VpnState::Off, AppModel::ThemeChoice::Dark, "qrhttps://example.com/sub/demo",
+        {"modal-qr", AppModel::VpnState::Off, AppModel::ThemeChoice::Dark, "qr",
          false, 1},
         {"modal-runningApps", AppModel::VpnState::Off, AppModel::ThemeChoice::Dark, "runningApps", false, 1},
         {"light-modal-logout", AppModel::VpnState::Off, AppModel::ThemeChoice::Light, "logout", false, 1},
@@ -234,7 +233,9 @@ TEST(QmlSurface, DemoScenesSetWhatTheyName) {
         model->bootstrap();
         EXPECT_EQ(model->vpnState(), c.state) << c.scene;
         EXPECT_EQ(model->theme(), c.theme) << c.scene;
-        EXPECT_EQ(model->modalIdentity(), QString::fromLatin1(c.modal)) << c.scene;
+        EXPECT_EQ(model->modalName(), QString::fromLatin1(c.modal)) << c.scene;
+        if (std::string(c.modal) == "qr")
+            EXPECT_EQ(model->modalUrl(), QStringLiteral("https://example.com/sub/demo")) << c.scene;
         EXPECT_EQ(model->onboarding(), c.onboarding) << c.scene;
         EXPECT_EQ(model->introStep(), c.step) << c.scene;
         EXPECT_EQ(store.string("theme"), QStringLiteral("light")) << c.scene;

@@ -322,7 +322,7 @@ TEST(WindowReach, OnlyEscapeAndQuitActUnderADialog) {
     EXPECT_EQ(run.model->vpnState(), State::Off);
     EXPECT_EQ(run.model->tab(), AppModel::Tab::Vpn);
     EXPECT_EQ(run.model->view(), AppModel::WinView::Full);
-    EXPECT_EQ(run.model->modalIdentity(), QStringLiteral("logout"));
+    EXPECT_EQ(run.model->modalName(), QStringLiteral("logout"));
 
     // Escape closes the dialog, not the server list behind it.
     QTest::keyClick(run.window(), Qt::Key_Escape);

@@ -389,7 +389,7 @@ TEST(State, TelegramSwitchOffersAutostartOnce) {
     EXPECT_TRUE(model->tgOn());
     EXPECT_EQ(model->toastText(),
               QStringLiteral("Telegram без VPN включён — подключите Telegram кнопкой ниже"));
-    EXPECT_EQ(model->modalIdentity(), QStringLiteral("offerAutostart"));
+    EXPECT_EQ(model->modalName(), QStringLiteral("offerAutostart"));
     model->setModal(std::nullopt);
     model->setTelegram(false);
     EXPECT_FALSE(model->tgOn());
@@ -886,7 +886,7 @@ TEST(Connection, FiveTogglesWithinTheWindowOfferHelp) {
             run(model->toggle()); // no subscription: nothing else happens
         EXPECT_EQ(model->vpnState(), AppModel::VpnState::Off);
         QTest::qWait(60);
-        EXPECT_EQ(model->modalIdentity(), toggles == 5 ? QStringLiteral("offerHelp") : QString());
+        EXPECT_EQ(model->modalName(), toggles == 5 ? QStringLiteral("offerHelp") : QString());
     }
 }
 
@@ -899,9 +899,9 @@ TEST(Connection, TogglesOlderThanTheWindowDoNotCountTowardsHelp) {
     for (int i = 0; i < 4; ++i)
         run(model->toggle());
     QTest::qWait(300); // an offer would have come by now
-    EXPECT_EQ(model->modalIdentity(), QString());
+    EXPECT_EQ(model->modalName(), QString());
     run(model->toggle()); // the fifth within the window
-    EXPECT_TRUE(waitFor([&] { return model->modalIdentity() == QStringLiteral("offerHelp"); }));
+    EXPECT_TRUE(waitFor([&] { return model->modalName() == QStringLiteral("offerHelp"); }));
 }
 
 } // namespace

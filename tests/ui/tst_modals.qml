@@ -16,7 +16,7 @@ TestCase {
     readonly property var kinds: ({ qr: 0, addKey: 1, tgHow: 2, offerAutostart: 3, offerHelp: 4,
                                     askAccount: 5, uninstall: 6, logout: 7, runningApps: 8, coresHelp: 9 })
     // Reading the surface in a binding makes its actions reachable from functions too.
-    readonly property int modalKind: Actions.modalKind
+    readonly property string tabName: Actions.tabName
 
     Component {
         id: modalsComponent
@@ -34,7 +34,7 @@ TestCase {
 
     function open(kind) {
         Actions.setModal(kinds[kind], "");
-        compare(AppModel.modal, kind);
+        compare(AppModel.modalName, kind);
         waitForRendering(modals);
     }
     function child(name) {
@@ -80,18 +80,32 @@ TestCase {
         mouseClick(add);
         const error = child("errorText");
         tryVerify(() => error.visible && error.text !== "", 5000);
-        compare(AppModel.modal, "addKey");
+        compare(AppModel.modalName, "addKey");
         compare(add.text, "Добавить");
         verify(add.enabled);
+    }
+
+    // A dialog's late answer (its panel closing after another replaced it) leaves the newer one open,
+    // also when both are of the same kind.
+    function test_a_late_answer_keeps_the_newer_dialog() {
+        Actions.setModal(kinds.qr, "vless://a");
+        const first = AppModel.modalSerial;
+        Actions.setModal(kinds.qr, "vless://b");
+        verify(AppModel.modalSerial !== first);
+        modals.close(first);
+        compare(AppModel.modalName, "qr");
+        compare(AppModel.modalUrl, "vless://b");
+        modals.close(AppModel.modalSerial);
+        compare(AppModel.modalName, "");
     }
 
     function test_escape_and_cancel_close_a_sheet() {
         open("tgHow");
         keyClick(Qt.Key_Escape);
-        compare(AppModel.modal, "");
+        compare(AppModel.modalName, "");
         open("runningApps");
         mouseClick(child("cancelButton"));
-        compare(AppModel.modal, "");
+        compare(AppModel.modalName, "");
     }
 
     // Never pressed once unlocked: the removal would ask for the administrator's password.
@@ -132,11 +146,11 @@ TestCase {
         const before = modelState();
         open(data.tag);
         mouseClick(child("alertCancel"));
-        compare(AppModel.modal, "");
+        compare(AppModel.modalName, "");
         compare(modelState(), before);
         open(data.tag);
         keyClick(Qt.Key_Escape);
-        compare(AppModel.modal, "");
+        compare(AppModel.modalName, "");
         compare(modelState(), before);
     }
 
@@ -144,7 +158,7 @@ TestCase {
         const onboarding = AppModel.onboarding;
         open("askAccount");
         mouseClick(child("alertButton1"));
-        compare(AppModel.modal, "");
+        compare(AppModel.modalName, "");
         compare(AppModel.authRegister, false);
         compare(AppModel.authFromHome, true);
         compare(AppModel.introStep, 3);

@@ -2,16 +2,15 @@ import QtQuick
 import Tessaro
 import Tessaro.Model
 
-// The one place that turns the model's `modal` into a dialog over the window: sheets as panels,
-// alerts as small centred dialogs. Closing by any means (a button, Escape) clears `modal`; a single
+// The one place that turns the model's open dialog into a dialog over the window: sheets as panels,
+// alerts as small centred dialogs. Closing by any means (a button, Escape) clears it; a single
 // loader means at most one dialog exists. Above them all, the announcement of the system's password
 // dialog stays while that dialog is open.
 FocusScope {
     id: root
 
-    // The model's modal: "qr" followed by the link for the QR sheet, the case name for the others.
-    readonly property string modal: AppModel.modal
-    readonly property string kind: modal.startsWith("qr") ? "qr" : modal
+    readonly property string kind: AppModel.modalName
+    readonly property int serial: AppModel.modalSerial
     readonly property bool isAlert: ({ offerAutostart: true, offerHelp: true, askAccount: true, logout: true })[kind] === true
     readonly property string adminPrompt: AppModel.adminPrompt
     readonly property bool open: kind !== "" || adminPrompt !== ""
@@ -24,22 +23,22 @@ FocusScope {
     onOpenChanged: A11y.dialog = open ? root : null
     Component.onDestruction: if (A11y.dialog === root) A11y.dialog = null
 
-    // Closes the dialog opened as `identity`, unless another one has replaced it meanwhile.
-    function close(identity) {
-        if (AppModel.modal === identity)
+    // Closes the dialog opened as number `serial`, unless another one has replaced it meanwhile.
+    function close(serial) {
+        if (AppModel.modalSerial === serial)
             Actions.clearModal();
     }
 
     // Every new modal gets a fresh dialog, also when one sheet replaces another of the same kind.
-    // Reads the model itself: the bindings derived from `modal` may not have caught up yet.
+    // Reads the model itself: the bindings derived from it may not have caught up yet.
     function reload() {
-        const shown = AppModel.modal !== "";
+        const shown = AppModel.modalName !== "";
         dialog.active = false;
         dialog.active = shown;
         if (shown)
             root.forceActiveFocus();
     }
-    onModalChanged: reload()
+    onSerialChanged: reload()
     Component.onCompleted: {
         A11y.dialog = open ? root : null;
         reload();
@@ -47,7 +46,7 @@ FocusScope {
 
     Keys.onEscapePressed: event => {
         if (kind !== "" && adminPrompt === "")
-            close(modal);
+            close(serial);
         event.accepted = true;
     }
 
@@ -81,15 +80,15 @@ FocusScope {
             id: panel
             readonly property ModalsModifier modals: parent.parent as ModalsModifier // loaded into `dialog`
             // The dialog this panel was opened for, so a late answer cannot close a newer one.
-            property string identity
-            Component.onCompleted: identity = modals.modal
+            property int serial
+            Component.onCompleted: serial = modals.serial
             maxHeight: modals.height - 48
             panelWidth: modals.kind === "uninstall" ? 380 : modals.kind === "qr" ? 380 : modals.kind === "tgHow" ? 520 : 460
             content: SheetContent {
                 kind: panel.modals.kind
                 url: AppModel.modalUrl
                 maxHeight: panel.maxHeight - 48
-                onDone: panel.modals.close(panel.identity)
+                onDone: panel.modals.close(panel.serial)
             }
         }
     }
@@ -99,10 +98,10 @@ FocusScope {
         ModalAlert {
             id: alert
             readonly property ModalsModifier modals: parent.parent as ModalsModifier // loaded into `dialog`
-            property string identity
-            Component.onCompleted: identity = modals.modal
+            property int serial
+            Component.onCompleted: serial = modals.serial
             kind: modals.kind
-            onDone: alert.modals.close(alert.identity)
+            onDone: alert.modals.close(alert.serial)
         }
     }
 

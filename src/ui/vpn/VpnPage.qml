@@ -16,7 +16,7 @@ Item {
 
     // The wheel and Escape act only while this page is what the user sees.
     readonly property bool watching: visible && AppModel.tab === AppModel.Vpn
-                                     && AppModel.view === AppModel.Full && Actions.modalKind < 0 && hasSub
+                                     && AppModel.view === AppModel.Full && AppModel.modalName === "" && hasSub
 
     property real sheetChangedMs: -1e15
     property var gesture: Vpn.newGesture()
