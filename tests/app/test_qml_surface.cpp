@@ -221,8 +221,7 @@ TEST(QmlSurface, DemoScenesSetWhatTheyName) {
         {"error", AppModel::VpnState::Error, AppModel::ThemeChoice::Dark, "", false, 1},
         {"intro2", AppModel::VpnState::Off, AppModel::ThemeChoice::Dark, "", true, 2},
         {"light-intro3", AppModel::VpnState::Off, AppModel::ThemeChoice::Light, "", true, 3},
-        {"modal-qr", AppModel::VpnState::Off, AppModel::ThemeChoice::Dark, "qr",
-         false, 1},
+        {"modal-qr", AppModel::VpnState::Off, AppModel::ThemeChoice::Dark, "qr", false, 1},
         {"modal-runningApps", AppModel::VpnState::Off, AppModel::ThemeChoice::Dark, "runningApps", false, 1},
         {"light-modal-logout", AppModel::VpnState::Off, AppModel::ThemeChoice::Light, "logout", false, 1},
     };
