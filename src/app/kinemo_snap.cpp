@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -82,6 +83,19 @@ void settle(int ms) {
     loop.exec();
 }
 
+// The cells' frames come from the animations' own render threads, late on a busy machine: the sheet
+// is taken once two grabs a moment apart agree (within a bound).
+QImage settledGrab(QQuickWindow &window) {
+    QImage last = window.grabWindow();
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        settle(250);
+        QImage next = window.grabWindow();
+        if (next == last) break;
+        last = std::move(next);
+    }
+    return last;
+}
+
 } // namespace
 
 int run(QQmlEngine &engine, const QString &folder) {
@@ -105,7 +119,7 @@ int run(QQmlEngine &engine, const QString &folder) {
         if (!window) continue;
         window->show();
         settle(1500);
-        window->grabWindow().save(QDir(folder).filePath(QStringLiteral("kinemo-%1.png").arg(variant.name)),
+        settledGrab(*window).save(QDir(folder).filePath(QStringLiteral("kinemo-%1.png").arg(variant.name)),
                                   "PNG");
     }
     return 0;

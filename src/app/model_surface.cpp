@@ -7,7 +7,6 @@
 #include "core/subscription.h"
 #include "model/enum_names.h"
 #include "net/api.h"
-#include "telegram/tg_proxy.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -71,14 +70,6 @@ QVariantList ModelSurface::commands() const {
 
 QString ModelSurface::siteHost() const {
     return links::siteHost();
-}
-
-QString ModelSurface::tgSecret() const {
-    return model_.tg().config.secret;
-}
-
-QString ModelSurface::tgLink() const {
-    return model_.tg().link();
 }
 
 QCoro::QmlTask ModelSurface::toggle() {

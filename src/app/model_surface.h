@@ -4,7 +4,6 @@
 // "" on success; the others return a QmlTask that resolves when the action is done.
 
 #include "model/app_model.h"
-#include "telegram/tg_proxy.h"
 
 #include <QCoro/QCoroQmlTask>
 #include <QObject>
@@ -24,11 +23,6 @@ class ModelSurface : public QObject {
     // The application commands in menu order: {id, menu, title, shortcut, enabled, separatorBefore}.
     Q_PROPERTY(QVariantList commands READ commands NOTIFY commandsChanged)
     Q_PROPERTY(QString siteHost READ siteHost CONSTANT)
-    // The local Telegram proxy: its address, this installation's secret and the link carrying them.
-    Q_PROPERTY(QString tgHost READ tgHost CONSTANT)
-    Q_PROPERTY(int tgPort READ tgPort CONSTANT)
-    Q_PROPERTY(QString tgSecret READ tgSecret CONSTANT)
-    Q_PROPERTY(QString tgLink READ tgLink CONSTANT)
     // The programs of the last scan (refreshApps() asks for a new one): {name, icon, executable} of
     // those installed and of those running now that may be added. `icon` is an image source ("" when
     // the entry has none).
@@ -49,10 +43,6 @@ public:
     QString tabName() const;
     QVariantList commands() const;
     QString siteHost() const;
-    QString tgHost() const { return QString::fromLatin1(TgProxy::kHost); }
-    int tgPort() const { return TgProxy::kPort; }
-    QString tgSecret() const;
-    QString tgLink() const;
 
     // ---- connection ----
     Q_INVOKABLE QCoro::QmlTask toggle();
@@ -160,6 +150,20 @@ struct ServerListModelForeign {
     QML_FOREIGN(tessaro::ServerListModel)
     QML_NAMED_ELEMENT(ServerListModel)
     QML_UNCREATABLE("AppModel.servers")
+};
+
+struct SubscriptionsFaceForeign {
+    Q_GADGET
+    QML_FOREIGN(tessaro::SubscriptionsFace)
+    QML_NAMED_ELEMENT(SubscriptionsFace)
+    QML_UNCREATABLE("AppModel.subscriptions")
+};
+
+struct TelegramFaceForeign {
+    Q_GADGET
+    QML_FOREIGN(tessaro::TelegramFace)
+    QML_NAMED_ELEMENT(TelegramFace)
+    QML_UNCREATABLE("AppModel.telegram")
 };
 
 struct AccountFaceForeign {

@@ -13,6 +13,8 @@
 #include "program_catalog.h"
 #include "server_list_model.h"
 #include "split_tunnel_face.h"
+#include "subscriptions_face.h"
+#include "telegram_face.h"
 #include "updates_face.h"
 
 #include "core/server_config.h"
@@ -116,13 +118,9 @@ public:
     // ---- observed fields ----
     Q_PROPERTY(Tab tab MEMBER tab_ NOTIFY tabChanged)
     Q_PROPERTY(bool onboarding MEMBER onboarding_ NOTIFY onboardingChanged)
-    Q_PROPERTY(QVariantList realSubs READ realSubsList NOTIFY realSubsChanged)
-    Q_PROPERTY(QVariantList localSubs READ localSubsList NOTIFY localSubsChanged)
-    Q_PROPERTY(QString selectedKey READ selectedKeyText NOTIFY selectedKeyChanged)
     Q_PROPERTY(VpnState vpnState READ vpnState NOTIFY vpnStateChanged)
     Q_PROPERTY(bool lowPower READ lowPower WRITE setLowPower NOTIFY lowPowerChanged)
     Q_PROPERTY(ThemeChoice theme READ theme WRITE setTheme NOTIFY themeChanged)
-    Q_PROPERTY(bool tgOn READ tgOn NOTIFY tgOnChanged)
     Q_PROPERTY(bool autostartOn READ autostartOn NOTIFY autostartOnChanged)
     Q_PROPERTY(WinView view READ view WRITE setView NOTIFY viewChanged)
     Q_PROPERTY(bool sheetOpen READ sheetOpen WRITE setSheetOpen NOTIFY sheetOpenChanged)
@@ -139,15 +137,13 @@ public:
     Q_PROPERTY(bool linkRegister READ linkRegister NOTIFY linkRegisterChanged)
     Q_PROPERTY(bool linkGoogle READ linkGoogle NOTIFY linkGoogleChanged)
     // derived
-    Q_PROPERTY(QVariantMap currentSub READ currentSubMap NOTIFY subsChanged)
-    Q_PROPERTY(QString currentSubKey READ currentSubKey NOTIFY subsChanged)
-    Q_PROPERTY(QVariantList subs READ subsList NOTIFY subsChanged)
-    Q_PROPERTY(bool canSwitchSub READ canSwitchSub NOTIFY subsChanged)
     Q_PROPERTY(bool isDemo READ isDemo CONSTANT)
     // The areas the views read as typed objects.
     Q_PROPERTY(tessaro::ConnectionFace *connection READ connection CONSTANT)
     Q_PROPERTY(tessaro::ServerListModel *servers READ serverList CONSTANT)
+    Q_PROPERTY(tessaro::SubscriptionsFace *subscriptions READ subscriptions CONSTANT)
     Q_PROPERTY(tessaro::AccountFace *account READ account CONSTANT)
+    Q_PROPERTY(tessaro::TelegramFace *telegram READ telegram CONSTANT)
     Q_PROPERTY(tessaro::UpdatesFace *updates READ updates CONSTANT)
     Q_PROPERTY(tessaro::SplitTunnelFace *splitTunnel READ splitTunnel CONSTANT)
     // The cores as the settings page shows them: versions found and which copies, and whether any
@@ -231,7 +227,7 @@ public:
     // ---- state and start-up ----
     Q_INVOKABLE void bootstrap();
     Q_INVOKABLE void toast(const QString &text);
-    Q_INVOKABLE void setTelegram(bool on);
+    void setTelegram(bool on);
     Q_INVOKABLE void setAutostart(bool on);
     // Stops the timers and every waiting loop (quitting, or the end of a headless run).
     void shutdown();
@@ -308,20 +304,17 @@ public:
     ProgramCatalog &programs() const { return *programs_; }
     QCoro::Task<> uninstall();
 
-    // ---- QML-facing forms of the structured fields ----
-    QVariantList realSubsList() const;
-    QVariantList localSubsList() const;
-    QString selectedKeyText() const { return selectedKey_.value_or(QString()); }
+    // ---- what the views read ----
     QString modalName() const;
     int modalSerial() const { return modalSerial_; }
     QString modalUrl() const { return modal_ ? modal_->url : QString(); }
-    QVariantMap currentSubMap() const;
-    QString currentSubKey() const;
-    QVariantList subsList() const;
     QString chosenServerName() const;
+    // The areas' typed objects.
     ConnectionFace *connection() { return &connection_; }
     ServerListModel *serverList() { return &serverList_; }
+    SubscriptionsFace *subscriptions() { return &subscriptions_; }
     AccountFace *account() { return &account_; }
+    TelegramFace *telegram() { return &telegram_; }
     UpdatesFace *updates() { return &updates_; }
     SplitTunnelFace *splitTunnel() { return &splitTunnel_; }
 
@@ -509,7 +502,9 @@ private:
     QDateTime lastFocusCheck_;
     ConnectionFace connection_{*this};
     ServerListModel serverList_{*this};
+    SubscriptionsFace subscriptions_{*this};
     AccountFace account_{*this};
+    TelegramFace telegram_{*this};
     UpdatesFace updates_{*this};
     SplitTunnelFace splitTunnel_{*this};
 

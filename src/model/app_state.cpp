@@ -5,7 +5,6 @@
 #include "keys.h"
 #include "volatile_store.h"
 
-#include "core/sub_info.h"
 #include "helper/core_sources.h"
 #include "helper/helper.h"
 #include "helper/open_link.h"
@@ -409,55 +408,6 @@ void AppModel::setAutostart(bool on) {
     assign(autostartOn_, on, &AppModel::autostartOnChanged);
     toast(on ? QStringLiteral("Tessaro будет запускаться в трее вместе с системой")
              : QStringLiteral("Автозапуск выключен"));
-}
-
-// ---- QML-facing forms ----
-
-namespace {
-
-QVariantMap subMap(const Sub &sub) {
-    return sub.toJson().toVariantMap();
-}
-
-// A local subscription also shows what its server said of traffic and expiry ("quota").
-QVariantMap subMap(const Sub &sub, const QList<LocalSub> &locals, qint64 nowMs) {
-    QVariantMap map = subMap(sub);
-    if (sub.local.value_or(false) && !locals.isEmpty())
-        map.insert(QStringLiteral("quota"), quotaLine(locals.last().info, nowMs));
-    return map;
-}
-
-} // namespace
-
-QVariantList AppModel::realSubsList() const {
-    QVariantList list;
-    for (const auto &s : realSubs_)
-        list << subMap(s);
-    return list;
-}
-
-QVariantList AppModel::localSubsList() const {
-    QVariantList list;
-    for (const auto &s : localSubs_)
-        list << s.toJson().toVariantMap();
-    return list;
-}
-
-QVariantMap AppModel::currentSubMap() const {
-    const auto sub = currentSub();
-    return sub ? subMap(*sub, localSubs_, clock_.nowMs()) : QVariantMap();
-}
-
-QString AppModel::currentSubKey() const {
-    const auto sub = currentSub();
-    return sub ? sub->key : QString();
-}
-
-QVariantList AppModel::subsList() const {
-    QVariantList list;
-    for (const auto &s : subs())
-        list << subMap(s, localSubs_, clock_.nowMs());
-    return list;
 }
 
 QString AppModel::chosenServerName() const {

@@ -50,8 +50,8 @@ TEST(QmlSurface, PropertiesEnumsAndPlainActions) {
         property bool completed: false
         Component.onCompleted: { Actions.loadServers(false); completed = true }
         property int tab: AppModel.tab
-        property string secret: Actions.tgSecret
-        property string tgLink: Actions.tgLink
+        property string secret: AppModel.telegram.secret
+        property string tgLink: AppModel.telegram.link
         property var known: Actions.wellKnownApps
         property string steam: Actions.appNames["steam"]
         property string server: AppModel.servers.chosenName

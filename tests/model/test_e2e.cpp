@@ -235,7 +235,7 @@ TEST_F(EndToEnd, ShadowsocksLineOfAMixedBody) {
     EXPECT_EQ(model->serversNote(), QStringLiteral("1 сервер пропущен: hysteria2 не поддерживается"));
     // The title names the subscription; what the headers said stays with it.
     EXPECT_EQ(model->currentSub()->name, QStringLiteral("E2E provider"));
-    EXPECT_EQ(model->currentSubMap()["quota"].toString(), QStringLiteral("1 из 10 ГБ"));
+    EXPECT_EQ(model->subscriptions()->current()["quota"].toString(), QStringLiteral("1 из 10 ГБ"));
     EXPECT_EQ(LocalSub::load(store).last().info.total, 10737418240);
     run(model->connect());
     ASSERT_EQ(model->vpnState(), State::On) << model->vpnError().toStdString();

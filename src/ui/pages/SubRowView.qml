@@ -18,7 +18,7 @@ FormRow {
         running: root.visible
         onTriggered: root.tick++
     }
-    readonly property bool current: sub.key === AppModel.currentSubKey
+    readonly property bool current: sub.key === AppModel.subscriptions.currentKey
     readonly property bool live: !sub.blocked && !Vpn.isExpired(sub, Date.now())
     readonly property var menuItems: Pages.subMenu(sub)
 

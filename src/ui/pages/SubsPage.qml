@@ -38,9 +38,9 @@ Item {
         anchors.bottom: parent.bottom
 
         FormSection {
-            visible: AppModel.subs.length > 0
+            visible: AppModel.subscriptions.list.length > 0
             Repeater {
-                model: AppModel.subs
+                model: AppModel.subscriptions.list
                 SubRowView {
                     required property var modelData
                     required property int index
@@ -52,7 +52,7 @@ Item {
 
         T {
             width: parent.width
-            visible: AppModel.subs.length === 0
+            visible: AppModel.subscriptions.list.length === 0
             leftPadding: 12
             rightPadding: 12
             wrapMode: Text.Wrap
@@ -64,7 +64,7 @@ Item {
         }
 
         FormSection {
-            title: (page.tick, Pages.plansHeading(AppModel.subs, Date.now()))
+            title: (page.tick, Pages.plansHeading(AppModel.subscriptions.list, Date.now()))
             footer: page.signedIn
                     ? "Оплата откроется в браузере — СБП или картой. Подписка привяжется к аккаунту "
                       + AppModel.account.login + "."

@@ -7,7 +7,7 @@ import Tessaro.Model
 Item {
     id: page
 
-    readonly property string link: Actions.tgLink
+    readonly property string link: AppModel.telegram.link
 
     FormHead {
         id: head
@@ -30,8 +30,8 @@ Item {
                 PCSwitch {
                     anchors.verticalCenter: parent.verticalCenter
                     title: proxyRow.title
-                    checked: AppModel.tgOn
-                    onToggled: AppModel.setTelegram(checked)
+                    checked: AppModel.telegram.on
+                    onToggled: AppModel.telegram.on = checked
                 }
             }
             Row {
@@ -85,7 +85,7 @@ Item {
 
         T {
             width: parent.width
-            visible: !AppModel.tgOn
+            visible: !AppModel.telegram.on
             leftPadding: 12
             rightPadding: 12
             wrapMode: Text.Wrap
@@ -95,7 +95,7 @@ Item {
         }
 
         FormSection {
-            visible: AppModel.tgOn
+            visible: AppModel.telegram.on
             title: "Подключите Telegram Desktop — один раз"
             footer: "Адрес и ключ прокси постоянные — подключить Telegram нужно один раз. Прокси работает в фоне, пока Tessaro запущен (в том числе в трее)."
 
@@ -138,10 +138,10 @@ Item {
                 font.pixelSize: 12
             }
             FormRow { title: "Тип"; T { anchors.verticalCenter: parent.verticalCenter; text: "MTProto" } }
-            FormRow { title: "Сервер"; T { anchors.verticalCenter: parent.verticalCenter; text: Actions.tgHost } }
+            FormRow { title: "Сервер"; T { anchors.verticalCenter: parent.verticalCenter; text: AppModel.telegram.host } }
             FormRow {
                 title: "Порт"
-                T { anchors.verticalCenter: parent.verticalCenter; text: String(Actions.tgPort) }
+                T { anchors.verticalCenter: parent.verticalCenter; text: String(AppModel.telegram.port) }
             }
             FormRow {
                 id: secretRow
@@ -153,7 +153,7 @@ Item {
                     readOnly: true
                     selectByMouse: true
                     wrapMode: TextEdit.WrapAnywhere
-                    text: "dd" + Actions.tgSecret
+                    text: "dd" + AppModel.telegram.secret
                     color: Theme.Pal.text
                     selectionColor: Theme.Pal.blue
                     font.family: "monospace"

@@ -8,7 +8,7 @@ import "shell_logic.js" as Logic
 Item {
     id: root
 
-    readonly property bool hasSub: AppModel.currentSubKey !== ""
+    readonly property bool hasSub: AppModel.subscriptions.currentKey !== ""
     readonly property string shown: AppModel.connection.shownStateName
 
     // Ticks once a second while connected and seen so the clock stays current (and catches up at once

@@ -9,7 +9,7 @@ Item {
     id: root
 
     readonly property string tabName: Actions.tabName
-    readonly property bool hasSub: AppModel.currentSubKey !== ""
+    readonly property bool hasSub: AppModel.subscriptions.currentKey !== ""
     // The room the update bar takes at the bottom of the page area; pages end above it and toasts
     // rise above it.
     readonly property real bottomInset: updateBar.visible ? updateBar.height + updateBar.anchors.bottomMargin : 0

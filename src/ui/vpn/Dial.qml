@@ -9,7 +9,7 @@ Item {
     id: root
 
     property bool small: false
-    property bool usable: AppModel.currentSubKey !== ""
+    property bool usable: AppModel.subscriptions.currentKey !== ""
     property string dialState: AppModel.connection.shownStateName
     property bool reduce: Theme.Pal.reduceMotion
     // What a click runs.

@@ -8,7 +8,7 @@ import "vpn_logic.js" as Vpn
 Column {
     id: root
 
-    readonly property var offer: Vpn.noSub(AppModel.realSubs, Date.now())
+    readonly property var offer: Vpn.noSub(AppModel.subscriptions.accountSubs, Date.now())
     readonly property bool signedIn: AppModel.account.signedIn
 
     width: 320

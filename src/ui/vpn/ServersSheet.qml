@@ -10,7 +10,7 @@ import "vpn_logic.js" as Vpn
 Rectangle {
     id: root
 
-    property var sub: AppModel.currentSub
+    property var sub: AppModel.subscriptions.current
     property real fullHeight: 400
     readonly property bool open: AppModel.sheetOpen
     readonly property real collapsedHeight: header.height + 60
@@ -110,7 +110,7 @@ Rectangle {
 
             IconButton {
                 id: crown
-                visible: AppModel.canSwitchSub
+                visible: AppModel.subscriptions.canSwitch
                 icon: "crown"
                 help: "Выбрать подписку"
                 onClicked: picker.open()

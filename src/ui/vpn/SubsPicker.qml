@@ -15,12 +15,12 @@ Column {
     spacing: 2
 
     Repeater {
-        model: AppModel.subs
+        model: AppModel.subscriptions.list
         delegate: Item {
             id: row
             required property var modelData
             readonly property SubsPicker picker: parent as SubsPicker // repeated into the column itself
-            readonly property bool current: modelData.key === AppModel.currentSubKey
+            readonly property bool current: modelData.key === AppModel.subscriptions.currentKey
             width: picker.width
             height: 46
 

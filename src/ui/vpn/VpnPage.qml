@@ -8,7 +8,7 @@ import "vpn_logic.js" as Vpn
 Item {
     id: page
 
-    readonly property bool hasSub: AppModel.currentSubKey !== ""
+    readonly property bool hasSub: AppModel.subscriptions.currentKey !== ""
     readonly property string shown: AppModel.connection.shownStateName
 
     Component.onCompleted: Actions.loadServers(false)
