@@ -23,14 +23,6 @@ QCoro::QmlTask message(QCoro::Task<std::optional<QString>> task) {
     }(std::move(task));
 }
 
-QString iconSource(const QString &icon) {
-    return icon.isEmpty() ? QString() : QStringLiteral("image://appicon/") + imageId(icon);
-}
-
-QVariantMap appEntry(const DesktopApp &app) {
-    return {{"name", app.name}, {"icon", iconSource(app.icon)}, {"executable", app.executable}};
-}
-
 } // namespace
 
 AppModel *AppModelForeign::create(QQmlEngine *, QJSEngine *) {
@@ -50,10 +42,6 @@ ModelSurface::ModelSurface(QObject *model)
     , commands_(AppCommands::of(model_)) {
     QObject::connect(&model_, &AppModel::tabChanged, this, &ModelSurface::tabNameChanged);
     QObject::connect(&commands_, &AppCommands::changed, this, &ModelSurface::commandsChanged);
-    QObject::connect(&model_.programs(), &ProgramCatalog::changed, this, &ModelSurface::takePrograms);
-    // The running list leaves out what is already excluded.
-    QObject::connect(&model_, &AppModel::settingsChanged, this, &ModelSurface::takePrograms);
-    takePrograms();
 }
 
 QString ModelSurface::tabName() const {
@@ -161,44 +149,8 @@ QCoro::QmlTask ModelSurface::removeSite(const QString &site) {
     return model_.removeSite(site);
 }
 
-void ModelSurface::refreshApps() {
-    model_.programs().refresh();
-}
-
 void ModelSurface::refreshCores() {
     model_.refreshCores();
-}
-
-QStringList ModelSurface::wellKnownApps() const {
-    return wellKnownPrograms();
-}
-
-QVariantList ModelSurface::installedApps() const {
-    if (!installed_) {
-        installed_.emplace();
-        for (const auto &app : model_.programs().installed())
-            *installed_ << appEntry(app);
-    }
-    return *installed_;
-}
-
-void ModelSurface::takePrograms() {
-    const ProgramCatalog &catalog = model_.programs();
-    installed_.reset();
-    running_.clear();
-    names_.clear();
-    icons_.clear();
-    // Only the programs the settings page names: a view reading a map converts all of it.
-    for (const QString &name : model_.settings().excludedApps + wellKnownPrograms()) {
-        names_.insert(name, model_.programName(name));
-        const DesktopApp *entry = catalog.entry(name);
-        icons_.insert(name, entry ? iconSource(entry->icon) : QString());
-    }
-    for (const QString &name : model_.runningApps()) {
-        const DesktopApp *entry = catalog.entry(name);
-        running_ << appEntry(entry ? *entry : DesktopApp{name, {}, name});
-    }
-    emit programsChanged();
 }
 
 QCoro::QmlTask ModelSurface::uninstall() {
@@ -249,6 +201,10 @@ void ModelSurface::copyText(const QString &text) const {
 
 QString ModelSurface::qrSource(const QString &text) const {
     return QStringLiteral("image://qr/") + imageId(text);
+}
+
+QString ModelSurface::appIconSource(const QString &icon) const {
+    return icon.isEmpty() ? QString() : QStringLiteral("image://appicon/") + imageId(icon);
 }
 
 bool ModelSurface::runCommand(const QString &id) {

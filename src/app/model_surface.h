@@ -23,17 +23,6 @@ class ModelSurface : public QObject {
     // The application commands in menu order: {id, menu, title, shortcut, enabled, separatorBefore}.
     Q_PROPERTY(QVariantList commands READ commands NOTIFY commandsChanged)
     Q_PROPERTY(QString siteHost READ siteHost CONSTANT)
-    // The programs of the last scan (refreshApps() asks for a new one): {name, icon, executable} of
-    // those installed and of those running now that may be added. `icon` is an image source ("" when
-    // the entry has none).
-    Q_PROPERTY(QVariantList installedApps READ installedApps NOTIFY programsChanged)
-    Q_PROPERTY(QVariantList runningApps READ runningApps NOTIFY programsChanged)
-    // By executable, for the excluded and the well-known programs: the shown name (well-known label,
-    // the entry's name, or the name itself) and the icon source ("" without one).
-    Q_PROPERTY(QVariantMap appNames READ appNames NOTIFY programsChanged)
-    Q_PROPERTY(QVariantMap appIcons READ appIcons NOTIFY programsChanged)
-    // The well-known programs' executables, as "Часто добавляют" offers them.
-    Q_PROPERTY(QStringList wellKnownApps READ wellKnownApps CONSTANT)
 
 public:
     explicit ModelSurface(QObject *model);
@@ -75,13 +64,6 @@ public:
     Q_INVOKABLE QCoro::QmlTask remove(const QString &app);
     Q_INVOKABLE QCoro::QmlTask addSite(const QString &text);
     Q_INVOKABLE QCoro::QmlTask removeSite(const QString &site);
-    QVariantList installedApps() const;
-    QVariantList runningApps() const { return running_; }
-    QVariantMap appNames() const { return names_; }
-    QVariantMap appIcons() const { return icons_; }
-    QStringList wellKnownApps() const;
-    // Rescans the installed and running programs off the interface thread.
-    Q_INVOKABLE void refreshApps();
     // Asks the cores found for their versions again, off the interface thread.
     Q_INVOKABLE void refreshCores();
     Q_INVOKABLE QCoro::QmlTask uninstall();
@@ -105,22 +87,17 @@ public:
     Q_INVOKABLE void copyText(const QString &text) const;
     // An image source of the QR code of `text`.
     Q_INVOKABLE QString qrSource(const QString &text) const;
+    // The image address of a program's icon (a desktop entry's Icon); "" for none.
+    Q_INVOKABLE QString appIconSource(const QString &icon) const;
     Q_INVOKABLE bool runCommand(const QString &id);
 
 signals:
     void tabNameChanged();
     void commandsChanged();
-    void programsChanged();
 
 private:
     AppModel &model_;
     AppCommands &commands_;
-    // The QML forms of the catalog's last scan, made once per scan; the long installed list only
-    // when a view reads it.
-    void takePrograms();
-    mutable std::optional<QVariantList> installed_;
-    QVariantList running_;
-    QVariantMap names_, icons_;
 };
 
 // Declares AppModel, the one instance setUpQml hands over, as the singleton "AppModel" of

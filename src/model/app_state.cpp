@@ -63,7 +63,8 @@ AppModel::AppModel(Options options, QObject *parent)
     , clock_(options_.clockSpeed)
     , isDemo_(options_.arguments.contains(QStringLiteral("--demo")))
     , demoStore_(isDemo_ ? std::make_unique<VolatileStore>() : nullptr)
-    , store_(isDemo_ ? *demoStore_ : *options_.store) {
+    , store_(isDemo_ ? *demoStore_ : *options_.store)
+    , programs_(new ProgramCatalog(this)) {
     // A demonstration run is signed out: nothing it does may reach the account.
     if (!isDemo_) token_ = options_.token;
     API::setToken(token_);
@@ -83,7 +84,6 @@ AppModel::AppModel(Options options, QObject *parent)
     blockWithoutVpn_ = storedBool(keys::blockWithoutVpn);
     theme_ = enumFromName<ThemeChoice>(store_.string(QString::fromLatin1(keys::theme)))
                  .value_or(ThemeChoice::Dark);
-    programs_ = new ProgramCatalog(this);
     tg_ = std::make_unique<TgProxy>(isDemo_ ? TgProxy::Keeping::memory : TgProxy::Keeping::file);
     autostartOn_ = Autostart::isOn();
     view_ = enumFromName<WinView>(store_.string(QString::fromLatin1(keys::view))).value_or(WinView::Full);

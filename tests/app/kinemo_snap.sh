@@ -1,6 +1,6 @@
 #!/bin/sh
 # The animated icons draw, on the default and on the software renderer: the icon sheet's last column
-# (each animation's last frame) carries ink, its first column (frame 0 of a draw-on) none.
+# (each animation's last frame) carries ink, its first column (frame 0 of a draw-on) next to none.
 # Usage: kinemo_snap.sh TESSARO_BINARY
 set -eu
 . "$(dirname "$0")/../skip.sh"
@@ -19,5 +19,7 @@ for backend in default software; do
     first=$(paper 0)
     last=$(paper 576)
     echo "$backend renderer, paper share: first frame $first, last frame $last"
-    awk -v f="$first" -v l="$last" 'BEGIN { exit !(f > 0.999 && l < 0.95) }'
+    # Frame 0 of a draw-on may show the round caps of its zero-length strokes as dots (about half a
+    # per cent of the column, depending on whether that frame has come in yet); a drawn icon is far more.
+    awk -v f="$first" -v l="$last" 'BEGIN { exit !(f > 0.99 && l < 0.95) }'
 done

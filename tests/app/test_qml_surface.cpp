@@ -52,8 +52,8 @@ TEST(QmlSurface, PropertiesEnumsAndPlainActions) {
         property int tab: AppModel.tab
         property string secret: AppModel.telegram.secret
         property string tgLink: AppModel.telegram.link
-        property var known: Actions.wellKnownApps
-        property string steam: Actions.appNames["steam"]
+        property var known: AppModel.splitTunnel.wellKnown
+        property string steam: AppModel.splitTunnel.names["steam"]
         property string server: AppModel.servers.chosenName
         property int servers: AppModel.servers.count
         property string modalName: AppModel.modalName

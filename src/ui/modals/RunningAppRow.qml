@@ -1,5 +1,6 @@
 import QtQuick
 import Tessaro
+import Tessaro.Model
 
 // One running program in the picker: a check box, its icon and its name.
 PressScale {
@@ -50,7 +51,7 @@ PressScale {
                 Image {
                     id: icon
                     anchors.fill: parent
-                    source: row.app.icon || ""
+                    source: Actions.appIconSource(row.app.icon || "")
                     sourceSize.width: 52
                     sourceSize.height: 52
                     visible: status === Image.Ready

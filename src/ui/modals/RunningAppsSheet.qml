@@ -10,7 +10,7 @@ FocusScope {
 
     property real maxHeight: 600
     // {name, icon, executable} of the running programs; a fresh scan is asked for when the sheet opens.
-    property var apps: Actions.runningApps
+    property var apps: AppModel.splitTunnel.running
     // Executable names of the picked programs.
     property var picked: ({})
     readonly property int pickedCount: Object.keys(picked).length
@@ -22,7 +22,7 @@ FocusScope {
     implicitHeight: Math.min(maxHeight, column.implicitHeight)
 
     Component.onCompleted: {
-        Actions.refreshApps();
+        AppModel.splitTunnel.refresh();
         search.forceActiveFocus();
     }
 

@@ -12,7 +12,7 @@ Popup {
     signal chosen(var executables)
 
     // Read only while open: the list is large, and a closed chooser needs none of it.
-    readonly property var apps: visible ? Actions.installedApps : []
+    readonly property var apps: visible ? AppModel.splitTunnel.installed : []
     property var picked: ({})
     property string filter: ""
 

@@ -1,7 +1,8 @@
 import QtQuick
 import Tessaro
+import Tessaro.Model
 
-// A program's icon from its desktop entry (`icon` is an image source); its initial while there is none.
+// A program's icon from its desktop entry (`icon`: the entry's Icon); its initial while there is none.
 Item {
     id: root
 
@@ -16,7 +17,7 @@ Item {
         anchors.fill: parent
         sourceSize.width: 52
         sourceSize.height: 52
-        source: root.icon
+        source: Actions.appIconSource(root.icon)
         asynchronous: true
         visible: status === Image.Ready
     }

@@ -15,7 +15,7 @@ Item {
     // The names and icons of the excluded programs come from a scan of the installed ones, made when
     // the page is first shown (not while the application starts).
     Component.onCompleted: {
-        Actions.refreshApps()
+        AppModel.splitTunnel.refresh()
         Actions.refreshCores()
     }
 
@@ -85,10 +85,10 @@ Item {
                     required property string modelData
                     required property int index
                     divider: index > 0
-                    title: Actions.appNames[modelData] || modelData
+                    title: AppModel.splitTunnel.names[modelData] || modelData
                     leading: ProgramIcon {
                         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-                        icon: Actions.appIcons[appRow.modelData] || ""
+                        icon: AppModel.splitTunnel.icons[appRow.modelData] || ""
                         label: appRow.title
                     }
                     IconButton {
@@ -137,7 +137,7 @@ Item {
                     small: true
                     text: "Выбрать программу…"
                     onClicked: {
-                        Actions.refreshApps()
+                        AppModel.splitTunnel.refresh()
                         chooser.open()
                     }
                 }
@@ -150,10 +150,10 @@ Item {
                     PopMenu {
                         id: often
                         Repeater {
-                            model: Actions.wellKnownApps
+                            model: AppModel.splitTunnel.wellKnown
                             PopItem {
                                 required property string modelData
-                                text: Actions.appNames[modelData] || modelData
+                                text: AppModel.splitTunnel.names[modelData] || modelData
                                 onTriggered: Actions.addApps([modelData])
                             }
                         }
