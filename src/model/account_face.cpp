@@ -4,10 +4,11 @@
 
 namespace tessaro {
 
-AccountFace::AccountFace(const AppModel &model)
+AccountFace::AccountFace(AppModel &model)
     : model_(model) {
-    connect(&model, &AppModel::meChanged, this, &AccountFace::changed);
-    connect(&model, &AppModel::linkChanged, this, &AccountFace::changed);
+    for (auto signal : {&AppModel::meChanged, &AppModel::linkChanged, &AppModel::introStepChanged,
+                        &AppModel::authRegisterChanged})
+        connect(&model, signal, this, &AccountFace::changed);
 }
 
 bool AccountFace::signedIn() const {
@@ -28,6 +29,40 @@ QString AccountFace::tg() const {
 
 QString AccountFace::linkCode() const {
     return model_.link() ? model_.link()->code : QString();
+}
+
+int AccountFace::step() const {
+    return model_.introStep();
+}
+
+void AccountFace::setStep(int step) {
+    model_.setIntroStep(step);
+}
+
+bool AccountFace::registering() const {
+    return model_.authRegister();
+}
+
+void AccountFace::setRegistering(bool registering) {
+    model_.setAuthRegister(registering);
+}
+
+bool AccountFace::fromWindow() const {
+    return model_.authFromHome();
+}
+
+void AccountFace::setFromWindow(bool fromWindow) {
+    model_.setAuthFromHome(fromWindow);
+    emit changed();
+}
+
+void AccountFace::openSignIn(bool registering, bool fromWindow) {
+    model_.openSignIn(registering, fromWindow);
+    emit changed();
+}
+
+void AccountFace::back() {
+    model_.authBack();
 }
 
 } // namespace tessaro

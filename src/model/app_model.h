@@ -118,7 +118,6 @@ public:
     // ---- observed fields ----
     Q_PROPERTY(Tab tab MEMBER tab_ NOTIFY tabChanged)
     Q_PROPERTY(bool onboarding MEMBER onboarding_ NOTIFY onboardingChanged)
-    Q_PROPERTY(VpnState vpnState READ vpnState NOTIFY vpnStateChanged)
     Q_PROPERTY(bool lowPower READ lowPower WRITE setLowPower NOTIFY lowPowerChanged)
     Q_PROPERTY(ThemeChoice theme READ theme WRITE setTheme NOTIFY themeChanged)
     Q_PROPERTY(bool autostartOn READ autostartOn NOTIFY autostartOnChanged)
@@ -131,13 +130,6 @@ public:
     Q_PROPERTY(QString modalUrl READ modalUrl NOTIFY modalChanged)
     Q_PROPERTY(int modalSerial READ modalSerial NOTIFY modalChanged)
     Q_PROPERTY(QString toastText READ toastText NOTIFY toastTextChanged)
-    Q_PROPERTY(int introStep MEMBER introStep_ NOTIFY introStepChanged)
-    Q_PROPERTY(bool authRegister MEMBER authRegister_ NOTIFY authRegisterChanged)
-    Q_PROPERTY(bool authFromHome MEMBER authFromHome_)
-    Q_PROPERTY(bool linkRegister READ linkRegister NOTIFY linkRegisterChanged)
-    Q_PROPERTY(bool linkGoogle READ linkGoogle NOTIFY linkGoogleChanged)
-    // derived
-    Q_PROPERTY(bool isDemo READ isDemo CONSTANT)
     // The areas the views read as typed objects.
     Q_PROPERTY(tessaro::ConnectionFace *connection READ connection CONSTANT)
     Q_PROPERTY(tessaro::ServerListModel *servers READ serverList CONSTANT)
@@ -146,11 +138,6 @@ public:
     Q_PROPERTY(tessaro::TelegramFace *telegram READ telegram CONSTANT)
     Q_PROPERTY(tessaro::UpdatesFace *updates READ updates CONSTANT)
     Q_PROPERTY(tessaro::SplitTunnelFace *splitTunnel READ splitTunnel CONSTANT)
-    // The cores as the settings page shows them: versions found and which copies, and whether any
-    // file is missing; the help on where to get them.
-    Q_PROPERTY(QString cores READ cores NOTIFY coresChanged)
-    Q_PROPERTY(bool coresMissing READ coresMissing NOTIFY coresChanged)
-    Q_PROPERTY(QString coresHelp READ coresHelp CONSTANT)
 
     // ---- typed reads ----
     Tab tab() const { return tab_; }
@@ -188,6 +175,8 @@ public:
     bool hasToast() const { return toastText_.has_value(); }
     const std::optional<UpdateInfo> &update() const { return update_; }
     int introStep() const { return introStep_; }
+    bool authRegister() const { return authRegister_; }
+    bool authFromHome() const { return authFromHome_; }
     const std::optional<LinkStart> &link() const { return link_; }
     bool linkRegister() const { return linkRegister_; }
     bool linkGoogle() const { return linkGoogle_; }
@@ -220,9 +209,11 @@ public:
     void setSettings(Settings settings);
     void setModal(std::optional<ModalSheet> modal);
     void setIntroStep(int step);
+    void setAuthRegister(bool registering);
+    void setAuthFromHome(bool fromWindow) { authFromHome_ = fromWindow; }
     // Goes to the sign-in step of onboarding, to register or to sign in. `fromWindow`: asked from the
     // window (the account page, a dialog), which onboarding then returns to.
-    Q_INVOKABLE void openSignIn(bool registering, bool fromWindow);
+    void openSignIn(bool registering, bool fromWindow);
 
     // ---- state and start-up ----
     Q_INVOKABLE void bootstrap();
@@ -278,7 +269,7 @@ public:
     QCoro::Task<std::optional<QString>> startLink(bool registering, bool google);
     QString linkURL(const LinkStart &start) const;
     void pollLink(LinkStart start);
-    Q_INVOKABLE void authBack();
+    void authBack();
     QCoro::Task<> loadMe(int attempt);
     QCoro::Task<> logout();
     QCoro::Task<bool> refreshSubs();

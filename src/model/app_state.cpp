@@ -163,8 +163,11 @@ void AppModel::setOnboarding(bool on) {
 void AppModel::setIntroStep(int step) {
     assign(introStep_, step, &AppModel::introStepChanged);
 }
-void AppModel::openSignIn(bool registering, bool fromWindow) {
+void AppModel::setAuthRegister(bool registering) {
     assign(authRegister_, registering, &AppModel::authRegisterChanged);
+}
+void AppModel::openSignIn(bool registering, bool fromWindow) {
+    setAuthRegister(registering);
     authFromHome_ = fromWindow;
     setIntroStep(3);
     if (fromWindow) setOnboarding(true);

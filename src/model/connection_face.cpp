@@ -9,7 +9,8 @@ ConnectionFace::ConnectionFace(AppModel &model)
     : model_(model) {
     for (auto signal : {&AppModel::vpnStateChanged, &AppModel::subsChanged, &AppModel::vpnErrorChanged,
                         &AppModel::vpnErrorCodeChanged, &AppModel::connectedAtChanged,
-                        &AppModel::blockWithoutVpnChanged, &AppModel::internetBlockedChanged})
+                        &AppModel::blockWithoutVpnChanged, &AppModel::internetBlockedChanged,
+                        &AppModel::coresChanged})
         connect(&model, signal, this, &ConnectionFace::changed);
     for (auto signal : {&AppModel::downChanged, &AppModel::upChanged, &AppModel::totalChanged})
         connect(&model, signal, this, &ConnectionFace::trafficChanged);
@@ -49,6 +50,18 @@ void ConnectionFace::setBlockWithoutVpn(bool on) {
 
 bool ConnectionFace::internetBlocked() const {
     return model_.internetBlocked();
+}
+
+QString ConnectionFace::cores() const {
+    return model_.cores();
+}
+
+bool ConnectionFace::coresMissing() const {
+    return model_.coresMissing();
+}
+
+QString ConnectionFace::coresHelp() const {
+    return AppModel::coresHelp();
 }
 
 double ConnectionFace::down() const {

@@ -25,6 +25,11 @@ class ConnectionFace : public QObject {
     // The firewall guard: the setting, and whether it holds the internet closed right now.
     Q_PROPERTY(bool blockWithoutVpn READ blockWithoutVpn WRITE setBlockWithoutVpn NOTIFY changed)
     Q_PROPERTY(bool internetBlocked READ internetBlocked NOTIFY changed)
+    // The cores as the settings page shows them: versions found and which copies, and whether any
+    // file is missing; the help on where to get them.
+    Q_PROPERTY(QString cores READ cores NOTIFY changed)
+    Q_PROPERTY(bool coresMissing READ coresMissing NOTIFY changed)
+    Q_PROPERTY(QString coresHelp READ coresHelp CONSTANT)
     // Bytes per second down and up, and bytes in all since connecting.
     Q_PROPERTY(double down READ down NOTIFY trafficChanged)
     Q_PROPERTY(double up READ up NOTIFY trafficChanged)
@@ -42,6 +47,9 @@ public:
     bool blockWithoutVpn() const;
     void setBlockWithoutVpn(bool on);
     bool internetBlocked() const;
+    QString cores() const;
+    bool coresMissing() const;
+    QString coresHelp() const;
     double down() const;
     double up() const;
     double total() const;

@@ -46,7 +46,6 @@ struct QmlRun {
 TEST(QmlSurface, PropertiesEnumsAndPlainActions) {
     QmlRun run("vpn");
     auto object = run.make(R"(
-        property int state: AppModel.vpnState
         property bool completed: false
         Component.onCompleted: { Actions.loadServers(false); completed = true }
         property int tab: AppModel.tab
@@ -67,7 +66,7 @@ TEST(QmlSurface, PropertiesEnumsAndPlainActions) {
         property var key: Actions.parseKeyInput("  vless://00000000-0000-4000-8000-000000000001@192.0.2.1:443#A  ")
         property var notKey: Actions.parseKeyInput("hello")
         property string qr: Actions.qrSource("vless://x#y")
-        property bool enumsSeen: AppModel.vpnState === AppModel.Off && AppModel.tab === AppModel.Vpn
+        property bool enumsSeen: AppModel.Off === 0 && AppModel.tab === AppModel.Vpn
         property string stateName: AppModel.connection.stateName
         property string tabName: Actions.tabName
         function openQr(url) { Actions.setModal(AppModel.Qr, url) }
@@ -79,7 +78,6 @@ TEST(QmlSurface, PropertiesEnumsAndPlainActions) {
     )");
     ASSERT_TRUE(object);
     EXPECT_TRUE(object->property("completed").toBool()) << "actions callable while objects are made";
-    EXPECT_EQ(object->property("state").toInt(), int(AppModel::VpnState::Off));
     EXPECT_EQ(object->property("tab").toInt(), int(AppModel::Tab::Vpn));
     EXPECT_TRUE(object->property("enumsSeen").toBool());
     EXPECT_EQ(object->property("stateName").toString(), QStringLiteral("off"));

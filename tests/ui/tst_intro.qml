@@ -17,14 +17,14 @@ TestCase {
     }
 
     function cleanup() {
-        AppModel.introStep = 1;
-        AppModel.authRegister = false;
-        AppModel.authFromHome = false;
+        AppModel.account.step = 1;
+        AppModel.account.registering = false;
+        AppModel.account.fromWindow = false;
         AppModel.onboarding = false;
     }
 
     function showIntro(step) {
-        AppModel.introStep = step;
+        AppModel.account.step = step;
         AppModel.onboarding = true;
         const view = createTemporaryObject(introComponent, testCase);
         waitForRendering(view);
@@ -55,31 +55,31 @@ TestCase {
     function test_start_leads_to_the_account_question() {
         const view = showIntro(1);
         mouseClick(onScreen(view, "startButton"));
-        compare(AppModel.introStep, 2);
+        compare(AppModel.account.step, 2);
         tryCompare(view, "screen", 1);
     }
 
     function test_answers_choose_the_sign_in_button() {
         const view = showIntro(2);
         mouseClick(onScreen(view, "newCard"));
-        compare(AppModel.authRegister, true);
-        compare(AppModel.introStep, 3);
+        compare(AppModel.account.registering, true);
+        compare(AppModel.account.step, 3);
         compare(onScreen(view, "siteButton").text, "Создать аккаунт на сайте");
         settle(view);
         // Back from the sign-in screen returns to the question when onboarding was not opened from
         // the window.
         mouseClick(onScreen(view, "backButton"));
-        compare(AppModel.introStep, 2);
+        compare(AppModel.account.step, 2);
         compare(AppModel.onboarding, true);
         settle(view);
         mouseClick(onScreen(view, "existingCard"));
-        compare(AppModel.authRegister, false);
+        compare(AppModel.account.registering, false);
         compare(onScreen(view, "siteButton").text, "Войти через сайт");
     }
 
     function test_back_from_sign_in_opened_from_the_window_closes_onboarding() {
         const view = showIntro(3);
-        AppModel.authFromHome = true;
+        AppModel.account.fromWindow = true;
         mouseClick(onScreen(view, "backButton"));
         compare(AppModel.onboarding, false);
     }

@@ -134,7 +134,7 @@ TestCase {
     }
 
     function modelState() {
-        return JSON.stringify([AppModel.introStep, AppModel.authRegister, AppModel.authFromHome,
+        return JSON.stringify([AppModel.account.step, AppModel.account.registering, AppModel.account.fromWindow,
                                AppModel.onboarding, AppModel.autostartOn, AppModel.account.login,
                                AppModel.tab]);
     }
@@ -159,13 +159,13 @@ TestCase {
         open("askAccount");
         mouseClick(child("alertButton1"));
         compare(AppModel.modalName, "");
-        compare(AppModel.authRegister, false);
-        compare(AppModel.authFromHome, true);
-        compare(AppModel.introStep, 3);
+        compare(AppModel.account.registering, false);
+        compare(AppModel.account.fromWindow, true);
+        compare(AppModel.account.step, 3);
         compare(AppModel.onboarding, true);
         AppModel.onboarding = onboarding;
-        AppModel.authFromHome = false;
-        AppModel.introStep = 1;
+        AppModel.account.fromWindow = false;
+        AppModel.account.step = 1;
     }
 
     function test_running_programs_filter_data() {
@@ -223,7 +223,7 @@ TestCase {
     function test_cores_help_says_where_to_get_the_cores() {
         open("coresHelp");
         const help = child("coresHelpText");
-        compare(help.text, AppModel.coresHelp);
+        compare(help.text, AppModel.connection.coresHelp);
         verify(help.text.indexOf("github.com/XTLS/Xray-core/releases") >= 0);
         verify(help.text.indexOf("/usr/local/share/xray") >= 0);
     }

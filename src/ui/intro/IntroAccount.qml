@@ -8,7 +8,7 @@ Item {
 
     IntroBack {
         objectName: "backButton"
-        onClicked: AppModel.introStep = 1
+        onClicked: AppModel.account.step = 1
     }
 
     Column {
@@ -45,7 +45,7 @@ Item {
                 icon: "userPlus"
                 text: "Нет, я здесь впервые"
                 line: "Регистрация на сайте займёт полминуты — хватит логина и пароля"
-                onClicked: AppModel.openSignIn(true, false)
+                onClicked: AppModel.account.openSignIn(true, false)
             }
             IntroChoiceCard {
                 objectName: "existingCard"
@@ -53,7 +53,7 @@ Item {
                 icon: "user"
                 text: "Да, войти в аккаунт"
                 line: "Подписка появится в приложении сама"
-                onClicked: AppModel.openSignIn(false, false)
+                onClicked: AppModel.account.openSignIn(false, false)
             }
         }
         Item { width: 1; height: 26 }

@@ -42,7 +42,7 @@ Item {
             kind: "primary"
             big: true
             text: "Начать"
-            onClicked: AppModel.introStep = 2
+            onClicked: AppModel.account.step = 2
         }
         Item { width: 1; height: 18 }
         IntroDots {

@@ -14,7 +14,7 @@ Item {
 
     IntroBack {
         objectName: "backButton"
-        onClicked: AppModel.authBack()
+        onClicked: AppModel.account.back()
     }
 
     Column {
@@ -54,7 +54,7 @@ Item {
             kind: "primary"
             big: true
             enabled: !root.busy
-            text: AppModel.authRegister ? "Создать аккаунт на сайте" : "Войти через сайт"
+            text: AppModel.account.registering ? "Создать аккаунт на сайте" : "Войти через сайт"
             onClicked: root.go(false)
         }
         Item { width: 1; height: 10 }

@@ -13,7 +13,7 @@ Item {
 
     readonly property bool waiting: AppModel.account.linkCode !== ""
     // 0 greeting, 1 account question, 2 sign-in, 3 waiting for the browser.
-    readonly property int screen: waiting ? 3 : AppModel.introStep === 1 ? 0 : AppModel.introStep === 2 ? 1 : 2
+    readonly property int screen: waiting ? 3 : AppModel.account.step === 1 ? 0 : AppModel.account.step === 2 ? 1 : 2
     readonly property string domain: Actions.siteHost
 
     anchors.fill: parent
@@ -25,7 +25,7 @@ Item {
             return;
         busy = true;
         error = "";
-        Actions.startLink(AppModel.authRegister, google).then(function (message) {
+        Actions.startLink(AppModel.account.registering, google).then(function (message) {
             root.error = message || "";
             root.busy = false;
         });

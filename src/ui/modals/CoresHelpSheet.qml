@@ -35,7 +35,7 @@ Item {
             width: scroller.availableWidth
             wrapMode: Text.WordWrap
             lineHeight: 1.12
-            text: AppModel.coresHelp
+            text: AppModel.connection.coresHelp
             font.pixelSize: 13
         }
     }

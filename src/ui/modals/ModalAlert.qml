@@ -33,8 +33,8 @@ ModalPanel {
             title: "Сначала создайте аккаунт",
             message: "Подписка привязывается к аккаунту — так вы не потеряете её при переустановке и сможете пользоваться ею на других устройствах. Это займёт полминуты, почта не нужна.",
             buttons: [
-                { text: "Создать аккаунт", kind: "primary", run: () => AppModel.openSignIn(true, true) },
-                { text: "У меня есть аккаунт", kind: "secondary", run: () => AppModel.openSignIn(false, true) },
+                { text: "Создать аккаунт", kind: "primary", run: () => AppModel.account.openSignIn(true, true) },
+                { text: "У меня есть аккаунт", kind: "secondary", run: () => AppModel.account.openSignIn(false, true) },
                 { text: "Отмена", kind: "secondary" }
             ]
         },

@@ -217,13 +217,13 @@ Item {
             kind: "primary"
             big: true
             text: "Создать аккаунт"
-            onClicked: AppModel.openSignIn(true, true)
+            onClicked: AppModel.account.openSignIn(true, true)
         }
         PcButton {
             width: parent.width
             kind: "secondary"
             text: "Войти"
-            onClicked: AppModel.openSignIn(false, true)
+            onClicked: AppModel.account.openSignIn(false, true)
         }
     }
 }

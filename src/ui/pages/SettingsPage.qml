@@ -284,10 +284,10 @@ Item {
             }
             FormRow {
                 title: "Ядра VPN"
-                detail: AppModel.cores
+                detail: AppModel.connection.cores
                 PcButton {
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: AppModel.coresMissing
+                    visible: AppModel.connection.coresMissing
                     kind: "secondary"
                     small: true
                     text: "Подробнее"
