@@ -7,10 +7,10 @@ namespace tessaro {
 
 ConnectionFace::ConnectionFace(AppModel &model)
     : model_(model) {
-    for (auto signal : {&AppModel::vpnStateChanged, &AppModel::subsChanged, &AppModel::vpnErrorChanged,
-                        &AppModel::vpnErrorCodeChanged, &AppModel::connectedAtChanged,
-                        &AppModel::blockWithoutVpnChanged, &AppModel::internetBlockedChanged,
-                        &AppModel::coresChanged})
+    for (auto signal :
+         {&AppModel::vpnStateChanged, &AppModel::subsChanged, &AppModel::vpnErrorChanged,
+          &AppModel::vpnErrorCodeChanged, &AppModel::connectedAtChanged, &AppModel::blockWithoutVpnChanged,
+          &AppModel::internetBlockedChanged, &AppModel::coresChanged})
         connect(&model, signal, this, &ConnectionFace::changed);
     for (auto signal : {&AppModel::downChanged, &AppModel::upChanged, &AppModel::totalChanged})
         connect(&model, signal, this, &ConnectionFace::trafficChanged);
