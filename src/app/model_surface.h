@@ -1,7 +1,8 @@
 #pragma once
-// The model's face in QML: AppModel's own properties and enums, and beside it the singleton
-// "Actions" with every action the views call. Actions that end in a message return a QmlTask whose result is
-// "" on success; the others return a QmlTask that resolves when the action is done.
+// The model's face in QML: AppModel with its enums, its own properties and its per-area objects, and
+// beside it the singleton "Actions" with every action the views call. Actions that end in a message
+// return a QmlTask whose result is "" on success; the others return a QmlTask that resolves when the
+// action is done.
 
 #include "model/app_model.h"
 
