@@ -231,8 +231,9 @@ TEST(QmlSurface, DemoScenesSetWhatTheyName) {
         EXPECT_EQ(model->vpnState(), c.state) << c.scene;
         EXPECT_EQ(model->theme(), c.theme) << c.scene;
         EXPECT_EQ(model->modalName(), QString::fromLatin1(c.modal)) << c.scene;
-        if (std::string(c.modal) == "qr")
+        if (std::string(c.modal) == "qr") {
             EXPECT_EQ(model->modalUrl(), QStringLiteral("https://example.com/sub/demo")) << c.scene;
+        }
         EXPECT_EQ(model->onboarding(), c.onboarding) << c.scene;
         EXPECT_EQ(model->introStep(), c.step) << c.scene;
         EXPECT_EQ(store.string("theme"), QStringLiteral("light")) << c.scene;

@@ -152,7 +152,9 @@ TEST_F(Connect, CoreThatKeepsCrashingEndsInTheExitMessage) {
         run(model->toggle());
         EXPECT_EQ(model->vpnState(), strict ? State::Off : State::On) << strict;
         EXPECT_FALSE(model->internetBlocked());
-        if (strict) EXPECT_EQ(harness::call({{"cmd", "status"}})["guard"], "off");
+        if (strict) {
+            EXPECT_EQ(harness::call({{"cmd", "status"}})["guard"], "off");
+        }
         run(model->disconnect());
     }
 }
