@@ -109,7 +109,6 @@ TestCase {
         compare(view.item.text, "готово");
     }
 
-    // Waves are stronger while the tunnel is on, in both themes; the other states look alike.
     // The symbols show on all three window buttons while the pointer is over any of them.
     function test_window_button_symbols_follow_the_pointer() {
         const buttons = createTemporaryObject(windowButtonsComponent, testCase);
@@ -129,15 +128,18 @@ TestCase {
         try {
             mouseMove(testCase, 300, 200);
             verify(symbols.every(s => !s.visible));
-            mouseMove(buttons, 16, buttons.height / 2); // between the first two buttons
-            tryVerify(() => symbols.every(s => s.visible), 1000);
-            mouseMove(testCase, 300, 200);
-            tryVerify(() => symbols.every(s => !s.visible), 1000);
+            for (const x of [16, 6, 46]) { // between the first two buttons, on the first, on the last
+                mouseMove(buttons, x, buttons.height / 2);
+                tryVerify(() => symbols.every(s => s.visible), 1000, "at " + x);
+                mouseMove(testCase, 300, 200);
+                tryVerify(() => symbols.every(s => !s.visible), 1000, "after " + x);
+            }
         } finally {
             testCase.visible = shown;
         }
     }
 
+    // Waves are stronger while the tunnel is on, in both themes; the other states look alike.
     function test_waves_strength_per_state() {
         const waves = createTemporaryObject(wavesComponent, testCase);
         for (const dark of [true, false]) {

@@ -7,16 +7,14 @@ import QtQuick.Window
 Item {
     id: root
 
-    readonly property bool hovered: area.containsMouse
+    readonly property bool hovered: hover.hovered
     implicitWidth: row.implicitWidth
     implicitHeight: row.implicitHeight
 
-    // Symbols appear on all three buttons while the pointer is over any of them.
-    MouseArea {
-        id: area
-        anchors.fill: parent
-        hoverEnabled: true
-        acceptedButtons: Qt.NoButton
+    // Symbols appear on all three buttons while the pointer is over any of them: a handler sees the
+    // hover that the buttons' own areas take, where a mouse area underneath would lose it.
+    HoverHandler {
+        id: hover
     }
 
     Row {
