@@ -1,8 +1,8 @@
 # QtQml's own QML types as the linter and the QML compiler need them. Debian ships them in
 # qml6-module-qtqml, which the build does not need at run time (the types live in libQt6Qml); rather
 # than depend on that package, the same description is generated here from Qt's installed metatypes
-# with Qt's own registrar, into a folder that only the tools read.
-set(TESSARO_QTQML_TYPES_DIR ${PROJECT_BINARY_DIR}/qml-types)
+# with Qt's own registrar, beside the build's own modules: one import root serves the tools (the
+# program never imports from the build tree).
 
 function(tessaro_generate_qtqml_types)
     get_target_property(registrar Qt6::qmltyperegistrar IMPORTED_LOCATION)
@@ -30,7 +30,7 @@ function(tessaro_generate_qtqml_types)
             list(APPEND foreign ${metatypes}/qt6${base}_none_metatypes.json)
         endforeach()
         list(JOIN foreign "," foreign)
-        set(out ${TESSARO_QTQML_TYPES_DIR}/${folder})
+        set(out ${TESSARO_QML_DIR}/${folder})
         file(MAKE_DIRECTORY ${out})
         execute_process(
             COMMAND ${registrar} --generate-qmltypes=${out}/plugins.qmltypes
